@@ -1,0 +1,49 @@
+// SerialPort: the library's only contact with the serial port.
+//
+// One process-wide object opens a port by number with fixed line settings,
+// writes command bytes, reads reply bytes and closes the port. There are two
+// back ends with the same behaviour: Win32 (serial_port_win32.cpp) and POSIX
+// termios (serial_port_posix.cpp).
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+class SerialPort {
+public:
+    SerialPort();
+    // Closes the port if one is open; returns 0 in every case.
+    virtual int Close();
+    virtual ~SerialPort();
+
+    // Closes any open port first, then opens port `port` (COMn). Returns 1 when
+    // the port was opened, whatever the configuration calls answered, 0 when
+    // opening failed. The library passes 115200, 'N', 8, 1 and event mask 9.
+    int Open(int port, int baud, char parity, int dataBits, int stopBits, unsigned eventMask);
+    bool IsOpen() const;
+    // Discards everything queued in both directions.
+    void Purge();
+    // Returns the bytes written, 0 when there was nothing to write, -1 when
+    // the deadline of 100 ms per byte passed. length <= 0: strlen(bytes).
+    int Write(const char* bytes, int length);
+    // Returns the bytes placed in buffer (0 or more) within timeLimitMs; a
+    // limit of 0 means one short read attempt. Never reports an error.
+    int Read(char* buffer, int length, std::uint32_t timeLimitMs);
+    int PortNumber() const { return m_portNumber; }
+
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+private:
+#if defined(_WIN32)
+    HANDLE m_handle;
+    COMMTIMEOUTS m_timeouts;
+    DCB m_dcb;
+#else
+    int m_fd;
+#endif
+    int m_portNumber;
+};

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. build/      all targets, warnings as errors; all tests (GUI tests under
+#                  Xvfb, Windows DLL tests under wine) except those labelled slow;
+#   2. build-asan/ the library, the simulator and the core again with
+#                  AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
+#                  device tests.
+# Set QUILLON_SKIP_DEPS=1 to skip the package check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+[ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON >/dev/null
+cmake --build build -j2
+ctest --test-dir build --output-on-failure -j2 -LE slow
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
+    -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WIN32_TESTS=OFF >/dev/null
+cmake --build build-asan -j2
+ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
