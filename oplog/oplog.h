@@ -6,6 +6,7 @@
 // never as the format.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 // The directory that holds log.txt (normally the program directory). Set it
@@ -31,3 +32,7 @@ int WriteLog(int level, const char* format, ...)
     ;
 // Always 0. Closes, deletes and reopens the file.
 int ClearLog();
+
+// The time field of a log line for the time t, in local time:
+// "%Y年%m月%d日 %H:%M:%S" with 年 月 日 as code page 936 bytes.
+std::string FormatLogTime(std::time_t t);
