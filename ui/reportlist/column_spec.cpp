@@ -1,0 +1,79 @@
+#include "column_spec.h"
+
+#include <climits>
+
+namespace {
+
+// Splits at every separator and keeps the non-empty parts, in order.
+std::vector<std::string_view> SplitDroppingEmpty(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int AlignmentFormat(int code) {
+    switch (code) {
+    case 1:
+        return COLFMT_CENTER;
+    case 2:
+        return COLFMT_RIGHT;
+    default:
+        return COLFMT_LEFT;
+    }
+}
+
+} // namespace
+
+int ReadLeadingInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Accumulate towards the sign so that INT_MIN is reachable; stop at the
+    // limit instead of overflowing.
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        value = value * 10 + (negative ? -digit : digit);
+        if (value > INT_MAX)
+            return INT_MAX;
+        if (value < INT_MIN)
+            return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view spec) {
+    std::vector<ColumnSpecEntry> columns;
+    for (std::string_view piece : SplitDroppingEmpty(spec, ';')) {
+        const std::vector<std::string_view> fields = SplitDroppingEmpty(piece, ',');
+        if (fields.empty())
+            continue; // a piece such as "," makes no column
+        ColumnSpecEntry entry;
+        entry.heading.assign(fields[0]);
+        if (fields.size() > 1)
+            entry.width = ReadLeadingInt(fields[1]);
+        if (fields.size() > 2)
+            entry.format = AlignmentFormat(ReadLeadingInt(fields[2]));
+        if (fields.size() > 3)
+            entry.editable = ReadLeadingInt(fields[3]) != 0;
+        columns.push_back(std::move(entry));
+    }
+    return columns;
+}
