@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <numeric>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -161,19 +164,44 @@ TEST(CellSort, NotANumberIsNotADecimal) {
     EXPECT_EQ(SortColumn(column, false).back(), "-nan");
 }
 
+namespace {
+
+// Switches LC_NUMERIC to a locale whose decimal mark is a comma: an installed
+// one, or else one compiled into a temporary folder with localedef.
+bool UseDecimalCommaLocale(const std::filesystem::path& scratch) {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr)
+            return true;
+    }
+    std::filesystem::create_directories(scratch);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (scratch / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", scratch.c_str(), 1);
+    const bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return ok;
+}
+
+} // namespace
+
 TEST(CellSort, DecimalsIgnoreTheProcessLocale) {
-    // A locale with a decimal comma must not change how "1.5" reads.
-    const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                          ("reportlist_locale_" + std::to_string(::getpid()));
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    bool switched = false;
-    for (const char* name : candidates)
-        switched = switched || std::setlocale(LC_NUMERIC, name) != nullptr;
+    if (!UseDecimalCommaLocale(scratch)) {
+        std::filesystem::remove_all(scratch);
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    }
+    ASSERT_EQ(std::strtod("1,5", nullptr), 1.5) << "the locale did not take effect";
+
     EXPECT_EQ(ComparisonKind("1.5", "12.5%"), CellKind::Decimal);
     EXPECT_EQ(CompareCellTexts("1.5", "1.25"), 1);
     EXPECT_NE(ComparisonKind("1,5", "2,5"), CellKind::Decimal);
+
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(CellCompare, IsAntisymmetricAndReflexiveOverMixedTexts) {

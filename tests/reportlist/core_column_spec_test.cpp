@@ -1,4 +1,4 @@
-// The column specification string: pieces, fields, defaults and atoi rules.
+// The column string of the list control: pieces, fields, defaults and atoi rules.
 #include "column_spec.h"
 
 #include "core_cp936.h"
@@ -119,10 +119,10 @@ TEST(ColumnSpec, PieceWithoutFieldsDoesNotShiftTheEditableFlags) {
 }
 
 TEST(ColumnSpec, LockRecordViewColumns) {
-    const std::string spec =
+    const std::string columnsText =
         Cp936("序号, 50, 1, 0; 组号, 60, 1, 0; 外机条码号, 180, 0; 机型, 80, 1, 0; "
               "锁状态, 80, 1, 0; 授权码, 320, 0; 采集时间, 200, 1, 0; 采集方法, 100, 1, 0");
-    const auto columns = ParseColumnSpec(spec);
+    const auto columns = ParseColumnSpec(columnsText);
     ASSERT_EQ(columns.size(), 8u);
     ExpectColumn(columns[0], Cp936("序号"), 50, COLFMT_CENTER, false);
     ExpectColumn(columns[1], Cp936(" 组号"), 60, COLFMT_CENTER, false);

@@ -59,9 +59,9 @@ int ReadLeadingInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view spec) {
+std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view columnsText) {
     std::vector<ColumnSpecEntry> columns;
-    for (std::string_view piece : SplitDroppingEmpty(spec, ';')) {
+    for (std::string_view piece : SplitDroppingEmpty(columnsText, ';')) {
         const std::vector<std::string_view> fields = SplitDroppingEmpty(piece, ',');
         if (fields.empty())
             continue; // a piece such as "," makes no column
