@@ -1,0 +1,178 @@
+// Exchanges over an open connection: the exact command bytes, the replies
+// handed back, the version answer, buffer limits and a misbehaving unlocker.
+#include "sim_fixture.h"
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <string>
+
+using ExchangeTest = SimulatedPorts;
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST_F(ExchangeTest, EveryCommandGoesOutByteForByte) {
+    auto& unlocker = AddUnlocker(2);
+    ConnectQuietly();
+    unlocker.ClearReceived();
+
+    static char buffer[262144];
+    char version[16];
+    vaultix_get_version(version);
+    vaultix_read(buffer, sizeof buffer);
+    vaultix_read_ext(buffer, sizeof buffer);
+    vaultix_read_by_group(5, buffer, sizeof buffer);
+    vaultix_read_by_group_ext(12, buffer, sizeof buffer);
+    vaultix_read_group(buffer, sizeof buffer);
+    vaultix_flush_by_group(1);
+    vaultix_delete_group(2);
+    vaultix_write_one_lock("1,ABCDEFGH12345678,0,1,");
+    vaultix_flush();
+    vaultix_read_by_group(-3, buffer, sizeof buffer);
+
+    EXPECT_EQ(unlocker.ReceivedBytes(), "AT+IVERSION\r\n"
+                                        "AT+IREADLOCK=ALL\r\n"
+                                        "AT+IREADLOCK2=ALL\r\n"
+                                        "AT+IREADLOCK=5\r\n"
+                                        "AT+IREADLOCK2=12\r\n"
+                                        "AT+IREADGROUP\r\n"
+                                        "AT+IFLUSHGROUP=1\r\n"
+                                        "AT+IDELETEGROUP=2\r\n"
+                                        "AT+IWRITELOCK=1,ABCDEFGH12345678,0,1,\r\n"
+                                        "AT+IFLUSHLOCK\r\n"
+                                        "AT+IREADLOCK=-3\r\n");
+}
+
+TEST_F(ExchangeTest, RepliesComeBackUnchangedWithTheirLength) {
+    unlocker_sim::Options options = DefaultOptions();
+    options.groups.clear();
+    unlocker_sim::Group group;
+    group.number = 4;
+    group.label = "Returns";
+    group.createdAt = "BOOK"; // the group line ends in the letters OK
+    group.records.push_back({"1234567890ABCDEF", "M1", "1", "", "2024-03-01 08:05:00", "1"});
+    options.groups.push_back(group);
+    group.number = 5;
+    group.label = "LOOK";
+    group.createdAt = "2024-03-01 08:00:00";
+    group.records.clear();
+    options.groups.push_back(group);
+    auto& unlocker = AddUnlocker(3, options);
+    ConnectQuietly();
+
+    char groups[4096];
+    const std::string expectedGroups = "4,Returns,BOOK\r\n"
+                                       "5,LOOK,2024-03-01 08:00:00\r\n";
+    EXPECT_EQ(vaultix_read_group(groups, sizeof groups), static_cast<int>(expectedGroups.size()));
+    EXPECT_EQ(std::string(groups), expectedGroups);
+
+    char locks[4096];
+    const std::string expectedLocks = "4,1234567890ABCDEF,M1,1,,2024-03-01 08:05:00,1\r\n";
+    EXPECT_EQ(vaultix_read_by_group_ext(4, locks, sizeof locks),
+              static_cast<int>(expectedLocks.size()));
+    EXPECT_EQ(std::string(locks), expectedLocks);
+
+    // A reply of exactly OK has length 0; the fixed-reply functions give
+    // only the length.
+    EXPECT_EQ(vaultix_read_by_group_ext(77, locks, sizeof locks), 0);
+    EXPECT_STREQ(locks, "");
+    EXPECT_EQ(vaultix_flush_by_group(4), 0);
+    EXPECT_EQ(vaultix_delete_group(5), 0);
+    unlocker.SetReplyOverride("AT+IFLUSHLOCK", "+IFLUSH: 2\r\nOK\r\n");
+    EXPECT_EQ(vaultix_flush(), 12);
+    unlocker.SetReplyOverride("AT+IREADGROUP", "1,A\r\nOK\r\n trailing bytes");
+    EXPECT_EQ(vaultix_read_group(groups, sizeof groups), 5);
+    EXPECT_STREQ(groups, "1,A\r\n");
+}
+
+TEST_F(ExchangeTest, NulBytesDoNotHideTheTerminator) {
+    auto& unlocker = AddUnlocker(1);
+    static const char reply[] = "1,A\0B,T\r\nOK\r\n";
+    unlocker.SetReplyOverride("AT+IREADGROUP", std::string(reply, sizeof reply - 1));
+    ConnectQuietly();
+    char groups[256];
+    EXPECT_EQ(vaultix_read_group(groups, sizeof groups), 9);
+    EXPECT_EQ(std::string(groups, 9), std::string(reply, 9));
+}
+
+TEST_F(ExchangeTest, VersionTextIsCutToTheField) {
+    auto& unlocker = AddUnlocker(0);
+    ConnectQuietly();
+    char version[16];
+
+    unlocker.SetReplyOverride("AT+IVERSION", "+IVERSION: V1.2\r\nOK\r\n");
+    ASSERT_EQ(vaultix_get_version(version), 0);
+    EXPECT_STREQ(version, "V1.2");
+
+    // Fourteen characters still fit the 31 usable bytes of the reply buffer.
+    unlocker.SetReplyOverride("AT+IVERSION", "+IVERSION: ABCDEFGHIJKLMN\r\nOK\r\n");
+    ASSERT_EQ(vaultix_get_version(version), 0);
+    EXPECT_STREQ(version, "ABCDEFGHIJKLMN");
+
+    // A wrong prefix leaves the field untouched.
+    std::strcpy(version, "kept");
+    unlocker.SetReplyOverride("AT+IVERSION", "\r\n+IVERSION: V9\r\nOK\r\n");
+    EXPECT_EQ(vaultix_get_version(version), -1);
+    EXPECT_STREQ(version, "kept");
+    unlocker.SetReplyOverride("AT+IVERSION", "OK\r\n");
+    EXPECT_EQ(vaultix_get_version(version), -1);
+    EXPECT_STREQ(version, "kept");
+}
+
+TEST_F(ExchangeTest, ReplyLargerThanTheBufferFailsWithoutOverrun) {
+    auto& unlocker = AddUnlocker(0);
+    ConnectQuietly();
+    std::string reply;
+    for (int i = 0; i < 200; ++i)
+        reply += std::to_string(i) + ",Group label,2024-01-01 00:00:00\r\n";
+    unlocker.SetReplyOverride("AT+IREADGROUP", reply + "OK\r\n");
+
+    char buffer[80];
+    std::memset(buffer, 0x7F, sizeof buffer);
+    EXPECT_EQ(vaultix_read_group(buffer, 64), -1);
+    EXPECT_EQ(std::strlen(buffer), 63u); // the partial text stays, NUL-terminated
+    EXPECT_EQ(static_cast<unsigned char>(buffer[64]), 0x7Fu);
+    // The reply fits exactly when the text and OK line take size - 1 bytes.
+    std::string exact = "1,A,T\r\n";
+    unlocker.SetReplyOverride("AT+IREADGROUP", exact + "OK\r\n");
+    EXPECT_EQ(vaultix_read_group(buffer, static_cast<int>(exact.size()) + 5), 7);
+    EXPECT_EQ(vaultix_read_group(buffer, static_cast<int>(exact.size()) + 4), -1);
+    // Missing or degenerate buffers are refused without a crash.
+    EXPECT_EQ(vaultix_read_group(nullptr, 100), -1);
+    EXPECT_EQ(vaultix_read_group(buffer, 0), -1);
+    EXPECT_EQ(vaultix_read_group(buffer, 1), -1);
+}
+
+TEST_F(ExchangeTest, MissingOkAndHangUpWaitOutTheLimitWithoutSpinning) {
+    unlocker_sim::Options options = DefaultOptions();
+    options.faults.hangUpAfter = 2; // the probe, then the partial reply
+    auto& unlocker = AddUnlocker(0, options);
+    unlocker.SetReplyOverride("AT+IREADLOCK=", "1,2,3\r\n1,2");
+    ConnectQuietly();
+
+    char buffer[1024];
+    const double cpuBefore = CpuSeconds();
+    int result = 0;
+    const double seconds =
+        SecondsFor([&] { result = vaultix_read_by_group(1, buffer, sizeof buffer); });
+    EXPECT_EQ(result, -1);
+    EXPECT_GE(seconds, 3.0);
+    EXPECT_LT(seconds, 4.5);
+    EXPECT_STREQ(buffer, "1,2,3\r\n1,2");
+
+    // The unlocker is gone now; the port stays open and every exchange ends
+    // in its time limit without burning the processor.
+    const double waited = SecondsFor([&] { result = vaultix_flush(); });
+    EXPECT_EQ(result, -1);
+    EXPECT_GE(waited, 3.0);
+    EXPECT_LT(CpuSeconds() - cpuBefore, 1.0);
+}
