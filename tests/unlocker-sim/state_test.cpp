@@ -1,0 +1,144 @@
+// Unit tests of the simulator's sample data, state file and text conversion.
+#include "unlocker_sim.h"
+#include "sim_client.h"
+
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace unlocker_sim;
+
+namespace {
+
+bool IsTimeText(const std::string& s) {
+    // YYYY-MM-DD HH:MM:SS
+    if (s.size() != 19) {
+        return false;
+    }
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool sep = (i == 4 || i == 7)     ? c == '-'
+                         : (i == 10)            ? c == ' '
+                         : (i == 13 || i == 16) ? c == ':'
+                                                : std::isdigit(static_cast<unsigned char>(c)) != 0;
+        if (!sep) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+TEST(UnlockerSimText, ConvertsUtf8ToCp936AndBack) {
+    std::string cp936;
+    ASSERT_TRUE(Utf8ToCp936("1号仓库", &cp936));
+    EXPECT_EQ(cp936, "1\xBA\xC5\xB2\xD6\xBF\xE2");
+    std::string utf8;
+    ASSERT_TRUE(Cp936ToUtf8(cp936, &utf8));
+    EXPECT_EQ(utf8, "1号仓库");
+    // The default label suffix is the same text.
+    EXPECT_EQ("1" + Options().labelSuffix, cp936);
+}
+
+TEST(UnlockerSimText, RefusesUnrepresentableText) {
+    std::string out = "untouched";
+    EXPECT_FALSE(Utf8ToCp936("\xF0\x9F\x98\x80", &out)); // an emoji: no code page 936 form
+    EXPECT_FALSE(Utf8ToCp936("\xFF", &out));             // not UTF-8
+    EXPECT_EQ(out, "untouched");
+}
+
+TEST(UnlockerSimSample, HasTheRealFormats) {
+    const std::vector<Group> groups = SampleGroups(3, 20);
+    ASSERT_EQ(groups.size(), 3u);
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const Group& g = groups[i];
+        EXPECT_EQ(g.number, static_cast<int>(i) + 1);
+        EXPECT_EQ(g.label, std::to_string(g.number) + "\xBA\xC5\xB2\xD6\xBF\xE2");
+        EXPECT_TRUE(IsTimeText(g.createdAt)) << g.createdAt;
+        ASSERT_EQ(g.records.size(), 20u);
+        for (const LockRecord& r : g.records) {
+            ASSERT_EQ(r.barcode.size(), 16u);
+            for (char c : r.barcode) {
+                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'Z'))
+                    << r.barcode;
+            }
+            EXPECT_TRUE(r.authCode.empty() || r.authCode.size() == 32u) << r.authCode;
+            for (char c : r.authCode) {
+                EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << r.authCode;
+            }
+            EXPECT_TRUE(r.lockState == "0" || r.lockState == "1");
+            EXPECT_TRUE(r.method == "1" || r.method == "2" || r.method == "3");
+            EXPECT_TRUE(IsTimeText(r.collectedAt)) << r.collectedAt;
+            EXPECT_EQ(r.model.find(','), std::string::npos);
+        }
+    }
+    // Deterministic: the same call gives the same data.
+    EXPECT_EQ(SampleGroups(3, 20)[2].records[7].barcode, groups[2].records[7].barcode);
+}
+
+TEST(UnlockerSimState, SavesAndLoadsTheSameStore) {
+    simtest::TempDir dir;
+    Options a;
+    a.battery = "42";
+    a.version = "V9.9";
+    a.groups = SampleGroups(2, 3);
+    a.groups[1].createdAt = "2024-01-02 03:04:05, with a comma"; // last field may hold commas
+    a.groups[1].records[0].method = "2,x";
+    std::string error;
+    ASSERT_TRUE(SaveState(dir / "state.txt", a, &error)) << error;
+
+    const std::string text = ReadFile(dir / "state.txt");
+    EXPECT_NE(text.find("battery=42\n"), std::string::npos);
+    EXPECT_NE(text.find("G,1,1\xBA\xC5\xB2\xD6\xBF\xE2,"), std::string::npos);
+
+    Options b;
+    ASSERT_TRUE(LoadState(dir / "state.txt", b, &error)) << error;
+    EXPECT_EQ(b.battery, "42");
+    EXPECT_EQ(b.version, "V9.9");
+    ASSERT_EQ(b.groups.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(b.groups[i].number, a.groups[i].number);
+        EXPECT_EQ(b.groups[i].label, a.groups[i].label);
+        EXPECT_EQ(b.groups[i].createdAt, a.groups[i].createdAt);
+        ASSERT_EQ(b.groups[i].records.size(), 3u);
+        for (size_t r = 0; r < 3; ++r) {
+            const LockRecord& x = a.groups[i].records[r];
+            const LockRecord& y = b.groups[i].records[r];
+            EXPECT_EQ(x.barcode, y.barcode);
+            EXPECT_EQ(x.model, y.model);
+            EXPECT_EQ(x.lockState, y.lockState);
+            EXPECT_EQ(x.authCode, y.authCode);
+            EXPECT_EQ(x.collectedAt, y.collectedAt);
+            EXPECT_EQ(x.method, y.method);
+        }
+    }
+}
+
+TEST(UnlockerSimState, ReportsBadFilesWithTheLine) {
+    simtest::TempDir dir;
+    {
+        std::ofstream out(dir / "bad.txt");
+        out << "# comment\r\nbattery=50\r\nG,1,label,now\r\nL,2,A,B,1,,t,1\r\n";
+    }
+    Options o;
+    std::string error;
+    EXPECT_FALSE(LoadState(dir / "bad.txt", o, &error));
+    EXPECT_NE(error.find(":4:"), std::string::npos) << error;
+    EXPECT_EQ(o.battery, "85"); // untouched on failure
+
+    EXPECT_FALSE(LoadState(dir / "missing.txt", o, &error));
+
+    Options withComma;
+    withComma.groups = SampleGroups(1, 0);
+    withComma.groups[0].label = "a,b";
+    EXPECT_FALSE(SaveState(dir / "out.txt", withComma, &error));
+}
