@@ -1,0 +1,128 @@
+// The export and import tables of the cross-built vaultix.dll, as the MinGW
+// objdump reads them: exactly the twenty names callers look up, a 32-bit x86
+// DLL, and nothing imported but the platform's own DLLs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ObjdumpOutput() {
+    const std::string command =
+        std::string("'") + QUILLON_MINGW_OBJDUMP + "' -p '" + QUILLON_VAULTIX_DLL + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+std::string Trim(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    const auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct PeTables {
+    std::string format;
+    std::string exportDllName;
+    std::vector<std::string> exports;
+    std::vector<std::string> imports;
+};
+
+PeTables Parse(const std::string& output) {
+    PeTables tables;
+    std::istringstream in(output);
+    std::string line;
+    bool inNames = false;
+    while (std::getline(in, line)) {
+        const std::string trimmed = Trim(line);
+        if (const auto at = line.find("file format "); at != std::string::npos)
+            tables.format = Trim(line.substr(at + 12));
+        if (trimmed.rfind("Name ", 0) == 0 && tables.exportDllName.empty() &&
+            trimmed.find(".dll") != std::string::npos)
+            tables.exportDllName = trimmed.substr(trimmed.rfind(' ') + 1);
+        if (trimmed.rfind("DLL Name:", 0) == 0)
+            tables.imports.push_back(Trim(trimmed.substr(9)));
+        if (trimmed == "[Ordinal/Name Pointer] Table") {
+            inNames = true;
+            continue;
+        }
+        if (inNames) {
+            if (trimmed.empty()) {
+                inNames = false;
+                continue;
+            }
+            // "[   3] vaultix_connect"
+            const auto close = trimmed.find(']');
+            if (trimmed[0] == '[' && close != std::string::npos)
+                tables.exports.push_back(Trim(trimmed.substr(close + 1)));
+        }
+    }
+    return tables;
+}
+
+TEST(Win32Dll, ExportsExactlyTheTwentyNames) {
+    const PeTables tables = Parse(ObjdumpOutput());
+    const std::set<std::string> expected = {
+        "vaultix_init",
+        "vaultix_cleanup",
+        "vaultix_connect",
+        "_vaultix_connect_ext@12",
+        "vaultix_disconnect",
+        "vaultix_get_version",
+        "vaultix_read",
+        "vaultix_read_ext",
+        "vaultix_read_by_group",
+        "vaultix_read_by_group_ext",
+        "vaultix_read_group",
+        "vaultix_flush",
+        "vaultix_flush_by_group",
+        "vaultix_delete_group",
+        "_vaultix_write_one_lock@4",
+        "vaultix_write",
+        "vaultix_sync_time",
+        "vaultix_read_config",
+        "vaultix_save_config",
+        "vaultix_update",
+    };
+    const std::set<std::string> actual(tables.exports.begin(), tables.exports.end());
+    EXPECT_EQ(tables.exports.size(), actual.size()) << "a name is exported twice";
+    for (const std::string& name : expected)
+        EXPECT_TRUE(actual.count(name)) << "missing export " << name;
+    for (const std::string& name : actual)
+        EXPECT_TRUE(expected.count(name)) << "extra export " << name;
+    EXPECT_EQ(tables.exportDllName, "vaultix.dll");
+}
+
+TEST(Win32Dll, IsA32BitX86DllThatNeedsOnlyThePlatform) {
+    const PeTables tables = Parse(ObjdumpOutput());
+    EXPECT_EQ(tables.format, "pei-i386");
+    // No MinGW runtime (libgcc_s, libstdc++, libwinpthread) beside the DLL.
+    const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll", "ntdll.dll", "advapi32.dll",
+                                          "user32.dll"};
+    EXPECT_FALSE(tables.imports.empty());
+    for (const std::string& dll : tables.imports)
+        EXPECT_TRUE(system.count(Lower(dll))) << "imports " << dll;
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// Host side of the Windows DLL tests: runs the cross-built programs under
+// wine in the build's own wine prefix, with simulated unlockers reached
+// through the prefix's dosdevices/comN links.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wine_runner {
+
+struct Settings {
+    std::string wine;    // the wine launcher
+    std::string prefix;  // WINEPREFIX made by make-wine-prefix.sh
+    std::string binDir;  // vaultix.dll and the Windows programs
+    std::string logPath; // wine's own messages (stderr) are appended here
+};
+
+// Paths of this build (compiled in by tests/win32/CMakeLists.txt).
+Settings BuildSettings();
+
+// $WINEPREFIX/dosdevices/comN: where a simulator links its pty so that the
+// Windows side opens it as \\.\COMn.
+std::string ComLinkPath(const Settings& settings, int port);
+// Removes every comN link of the prefix, so that only the ports a test sets
+// up exist.
+void RemoveComLinks(const Settings& settings);
+
+// One line "call OP rc=N ..." of the driver, texts unescaped.
+struct Call {
+    std::string op;
+    bool found = false; // false: the export was not found
+    int rc = 0;
+    double ms = 0;
+    double cpuMs = 0;
+    std::map<std::string, std::string> fields;
+
+    std::string Field(const std::string& key) const {
+        const auto it = fields.find(key);
+        return it == fields.end() ? std::string("(absent)") : it->second;
+    }
+};
+
+struct ProgramRun {
+    int exitStatus = -1; // -1: killed or not started
+    bool timedOut = false;
+    std::vector<std::string> lines; // everything the program printed, CR removed
+    std::vector<Call> calls;
+};
+
+// Runs `exe` (a file in binDir) under wine with `args`; gives up and kills it
+// after `timeoutSeconds`.
+ProgramRun RunProgram(const Settings& settings, const std::string& exe,
+                      const std::vector<std::string>& args, int timeoutSeconds);
+
+// Parses the driver's call lines; false for a line it cannot read.
+bool ParseCall(const std::string& line, Call* call);
+
+} // namespace wine_runner
