@@ -272,8 +272,9 @@ TEST_F(WineDll, ASilentPortCostsItsThreeSecondLimitThenTheSearchGoesOn) {
     EXPECT_EQ(calls[0].rc, 0);
     EXPECT_EQ(calls[0].Field("port"), "COM4");
     // The 3000 ms limit is measured from the start of the wait and passes
-    // only when exceeded; one more 20 ms read may follow.
-    EXPECT_GE(calls[0].ms, 3000);
+    // only when exceeded; one more 20 ms read may follow. (The tick counter
+    // moves in steps of up to about 16 ms, hence the lower bound's margin.)
+    EXPECT_GE(calls[0].ms, 2950);
     EXPECT_LT(calls[0].ms, 6000);
     EXPECT_EQ(com1.ReceivedCommands(), std::vector<std::string>{"AT+IBATTERY"});
 }
@@ -310,6 +311,20 @@ TEST_F(WineDll, QueriesAndReadsHandBackTheRepliesUnchanged) {
         sim.ReceivedCommands(),
         (std::vector<std::string>{"AT+IBATTERY", "AT+IVERSION", "AT+IREADGROUP", "AT+IREADLOCK2=2",
                                   "AT+IREADLOCK=1", "AT+IREADLOCK=ALL", "AT+IREADLOCK2=ALL"}));
+}
+
+TEST_F(WineDll, ALargeRecordReplyArrivesWholeThroughTheSmallReads) {
+    Options options = DefaultOptions();
+    options.groups = unlocker_sim::SampleGroups(2, 1500);
+    Simulator& sim = AddUnlocker(9, options);
+    const std::string expected = LockLines(sim.Groups(), 2);
+    ASSERT_GT(expected.size(), 100000u);
+
+    const auto calls = Driver({"connect_ext:0", "read_by_group_ext:2:" + kLockBuffer});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].rc, static_cast<int>(expected.size()));
+    EXPECT_TRUE(calls[1].Field("text") == expected) << "the reply text differs";
+    EXPECT_EQ(calls[1].Field("text_guard"), "ok");
 }
 
 TEST_F(WineDll, AReplyLongerThanTheBufferFailsAndStaysInsideIt) {
@@ -483,7 +498,7 @@ TEST_F(WineDll, AnUnlockerThatHangsUpMakesTheNextExchangeFail) {
     EXPECT_EQ(calls[1].rc, -1);
     // The command's write deadline (100 ms a byte, 15 bytes) and then the
     // 3000 ms reply limit run out; nothing waits longer.
-    EXPECT_GE(calls[1].ms, 3000);
+    EXPECT_GE(calls[1].ms, 2950);
     EXPECT_LT(calls[1].ms, 1500 + 3000 + 3000);
 }
 
