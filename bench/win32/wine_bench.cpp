@@ -2,7 +2,10 @@
 // Windows (run under wine by vaultix-wine-bench, which starts the simulated
 // unlocker as COM1 and has it answer the group read with a 256 KiB reply):
 //   1. accepted write lines per second, 3,000 records, unpaced;
-//   2. reading a group reply of 256 KiB (262,143 bytes with "OK\r\n") unpaced.
+//   2. reading a group reply of 256 KiB (262,143 bytes with "OK\r\n") unpaced;
+//   3. how long single write exchanges take: 10 ms when the tick counter moved
+//      during the read that brought "OK\r\n", 30 ms when one more empty read
+//      of 20 ms followed.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@ namespace {
 
 using FnConnectExt = int(__stdcall*)(char*, char*, int);
 using FnWrite = int(__stdcall*)(const char*);
+using FnWriteOne = int(__stdcall*)(const char*);
 using FnReadByGroupExt = int(__stdcall*)(int, char*, int);
 using FnNone = int(__stdcall*)();
 
@@ -48,8 +52,9 @@ int main() {
     const auto connectExt = Lookup<FnConnectExt>(library, "_vaultix_connect_ext@12");
     const auto write = Lookup<FnWrite>(library, "vaultix_write");
     const auto readByGroupExt = Lookup<FnReadByGroupExt>(library, "vaultix_read_by_group_ext");
+    const auto writeOne = Lookup<FnWriteOne>(library, "_vaultix_write_one_lock@4");
     const auto cleanup = Lookup<FnNone>(library, "vaultix_cleanup");
-    if (!connectExt || !write || !readByGroupExt || !cleanup) {
+    if (!connectExt || !write || !readByGroupExt || !writeOne || !cleanup) {
         std::printf("export missing\n");
         return 1;
     }
@@ -84,6 +89,25 @@ int main() {
                     "process\n",
                     length, seconds, length / seconds / 1e6, CpuSeconds() - cpu);
     }
+
+    // 3. Single exchanges, one at a time.
+    int fast = 0, slow = 0, other = 0;
+    double total = 0;
+    for (int i = 0; i < 300; ++i) {
+        start = NowSeconds();
+        writeOne("2,0000000000000001,0,1,0123456789ABCDEF0123456789ABCDEF");
+        const double ms = (NowSeconds() - start) * 1000.0;
+        total += ms;
+        if (ms < 15)
+            ++fast;
+        else if (ms >= 25 && ms < 40)
+            ++slow;
+        else
+            ++other;
+    }
+    std::printf("300 single write exchanges: mean %.1f ms; %d of about 10 ms, %d of about 30 ms, "
+                "%d others\n",
+                total / 300.0, fast, slow, other);
     std::fflush(stdout);
     cleanup();
     FreeLibrary(library);
