@@ -10,6 +10,9 @@ case "$prefix" in
     *) echo "refusing prefix path $prefix (must be an absolute path ending in /wine-prefix)" >&2; exit 2 ;;
 esac
 
+# Wine's own messages of the test run that follows start afresh.
+: >"$(dirname "$prefix")/wine-messages.log"
+
 stamp="$prefix/.quillon-prefix"
 want="$(wine --version) uid=$(id -u)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
