@@ -88,22 +88,6 @@ TEST_F(GridColour, WholeRowColourReachesTheWxItem) {
     EXPECT_EQ(m_list->GetItemBackgroundColour(2), ToWx(WindowColour()));
 }
 
-TEST_F(GridColour, RowsWithoutARecordAreLeftAlone) {
-    Grid(2, 2);
-    // A row added behind the control's back.
-    m_list->wxListCtrl::InsertItem(2, "foreign");
-    EXPECT_EQ(m_list->GetRowRecord(2), nullptr);
-    m_list->SetCellBkColor(-1, -1, kInvalid, false);
-    EXPECT_EQ(Backs(1), std::vector<ColorRef>(2, kInvalid));
-    EXPECT_EQ(m_list->GetRowStates(2) & RS_UNCHECKED, RS_UNCHECKED);
-    EXPECT_FALSE(m_list->SetRowStates(2, RS_CHECKED));
-    m_list->SortByColumn(0, true);
-    EXPECT_EQ(Cell(0, 0), "foreign");
-    EXPECT_EQ(m_list->GetRowRecord(0), nullptr) << "no record moved with the foreign row";
-    EXPECT_NE(m_list->GetRowRecord(2), nullptr);
-    EXPECT_EQ(m_list->DeleteRows(RS_ALL), 3);
-}
-
 // Colours every row as the record view does and reads the screen back: the
 // whole-row backgrounds must show. Leaves the picture in the temporary
 // directory for a look.

@@ -186,6 +186,37 @@ TEST_F(GridRows, InsertRowMakesARecordAndAppendsPastTheEnd) {
     EXPECT_EQ(m_list->GetCellImage(3, 0), 2);
 }
 
+TEST_F(GridRows, InsertingARowKeepsSelectionAndFocusOnTheirRows) {
+    Columns("A;B");
+    for (int i = 0; i < 4; ++i)
+        AddRow({std::to_string(i), "x"});
+    m_list->SetRowStates(0, RS_SELECTED);
+    m_list->SetRowStates(1, RS_SELECTED);
+    m_list->SetRowStates(3, RS_SELECTED | RS_FOCUSED | RS_CHECKED);
+    m_list->SetCellBkColor(3, -1, 0x0000FF, false);
+
+    ASSERT_EQ(m_list->InsertRow(1, "new", -1), 1);
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::string>{"0", "new", "1", "2", "3"}));
+    EXPECT_EQ(m_list->GetRowStates(0), RS_SELECTED | RS_UNCHECKED | RS_UNFOCUSED);
+    EXPECT_EQ(m_list->GetRowStates(1), RS_UNSELECTED | RS_UNCHECKED | RS_UNFOCUSED);
+    EXPECT_EQ(m_list->GetRowStates(2), RS_SELECTED | RS_UNCHECKED | RS_UNFOCUSED);
+    EXPECT_EQ(m_list->GetRowStates(3), RS_UNSELECTED | RS_UNCHECKED | RS_UNFOCUSED);
+    EXPECT_EQ(m_list->GetRowStates(4), RS_SELECTED | RS_CHECKED | RS_FOCUSED);
+    EXPECT_EQ(m_list->GetItemBackgroundColour(4), wxColour(255, 0, 0));
+    EXPECT_EQ(Cell(1, 1), "") << "the new row's other cells are empty";
+
+    // At the top, under a single selection.
+    Make(kLvsSingleSel);
+    Columns("A");
+    AddRow({"a"});
+    AddRow({"b"});
+    m_list->SetRowStates(0, RS_SELECTED | RS_FOCUSED);
+    ASSERT_EQ(m_list->InsertRow(0, "top", -1), 0);
+    EXPECT_EQ(m_list->GetRowStates(0) & (RS_SELECTED | RS_FOCUSED), 0);
+    EXPECT_EQ(m_list->GetRowStates(1) & (RS_SELECTED | RS_FOCUSED), RS_SELECTED | RS_FOCUSED);
+    EXPECT_EQ(m_list->GetRowCount(RS_SELECTED), 1);
+}
+
 TEST_F(GridRows, CellTextAndImagesOutsideTheListAreRefused) {
     Columns("A;B");
     AddRow({"1", "2"});

@@ -159,7 +159,6 @@ TEST_F(GridSort, SelectionFocusCheckColoursAndImagesMoveWithTheirRows) {
     m_list->SetCellImage(0, 0, 1);
     m_list->SetCellImage(0, 1, 2);
     m_list->SetCellImage(2, 1, 3);
-    const GridRowRecord* recordOfC = m_list->GetRowRecord(0);
 
     m_list->SortByColumn(0, true);
     ASSERT_EQ(ColumnTexts(0), (Texts{"a", "b", "c"}));
@@ -168,7 +167,6 @@ TEST_F(GridSort, SelectionFocusCheckColoursAndImagesMoveWithTheirRows) {
     EXPECT_EQ(m_list->GetRowStates(2), RS_SELECTED | RS_FOCUSED | RS_CHECKED);
     EXPECT_EQ(m_list->GetRowStates(0), RS_UNSELECTED | RS_UNFOCUSED | RS_UNCHECKED);
     EXPECT_EQ(m_list->GetRowStates(1), RS_UNSELECTED | RS_UNFOCUSED | RS_UNCHECKED);
-    EXPECT_EQ(m_list->GetRowRecord(2), recordOfC);
     EXPECT_EQ(m_list->GetRowRecord(2)->colors.backColors,
               (std::vector<ColorRef>{0x0000FF, 0x0000FF}));
     EXPECT_EQ(m_list->GetItemBackgroundColour(2), wxColour(255, 0, 0));
@@ -231,19 +229,22 @@ TEST_F(GridSort, SortCommitsAnOpenEditFirst) {
 }
 
 TEST_F(GridSort, SortRowsSortsARangeAndRefusesBadRanges) {
-    Fill({"a", "b", "c", "d"});
+    Columns("V;W");
+    const char* w[] = {"4", "3", "2", "1"};
+    for (int i = 0; i < 4; ++i)
+        AddRow({std::string(1, static_cast<char>('a' + i)), w[i]});
     m_list->SortByColumn(0, true);
-    // Rewrite the texts behind the control's back, keeping the sort mark.
-    const char* texts[] = {"d", "c", "b", "a"};
-    for (int row = 0; row < 4; ++row)
-        m_list->SetItem(row, 0, texts[row]);
+    // Deleting a column keeps the sort mark: it now names column W, whose
+    // rows are in descending order.
+    ASSERT_TRUE(m_list->DeleteColumn(0));
+    ASSERT_EQ(m_list->GetSortColumn(), 0);
     EXPECT_TRUE(m_list->SortRows(1, 2));
-    EXPECT_EQ(ColumnTexts(0), (Texts{"d", "b", "c", "a"}));
+    EXPECT_EQ(ColumnTexts(0), (Texts{"4", "2", "3", "1"}));
     EXPECT_FALSE(m_list->SortRows(2, 2));
     EXPECT_FALSE(m_list->SortRows(2, 1));
     EXPECT_FALSE(m_list->SortRows(-1, 2));
     EXPECT_FALSE(m_list->SortRows(0, 4));
-    EXPECT_EQ(ColumnTexts(0), (Texts{"d", "b", "c", "a"}));
+    EXPECT_EQ(ColumnTexts(0), (Texts{"4", "2", "3", "1"}));
     EXPECT_EQ(m_list->CompareRows(0, 1), 1);
     EXPECT_EQ(m_list->CompareRows(3, 1), -1);
     EXPECT_EQ(m_list->CompareRows(2, 2), 0);

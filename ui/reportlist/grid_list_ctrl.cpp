@@ -6,6 +6,7 @@
 #include "quick_sort.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include <wx/app.h>
@@ -41,12 +42,13 @@ ColorRef SystemWindowTextColour() {
     return ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
 }
 
-// The wx window style bits that follow the Win32 styles.
+// The wx window style bits that follow the Win32 styles (and the virtual
+// list, which is always on).
 constexpr long kMappedWxStyles =
-    wxLC_MASK_TYPE | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxLC_HRULES | wxLC_VRULES;
+    wxLC_MASK_TYPE | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxLC_HRULES | wxLC_VRULES;
 
 long WxListStyle(StyleBits style, StyleBits exStyle) {
-    long wxStyle = wxLC_REPORT;
+    long wxStyle = wxLC_REPORT | wxLC_VIRTUAL;
     if (style & kLvsSingleSel)
         wxStyle |= wxLC_SINGLE_SEL;
     if (style & kLvsNoColumnHeader)
@@ -99,8 +101,6 @@ CGridListCtrl::CGridListCtrl(wxWindow* parent, wxWindowID id, const wxRect* rect
 }
 
 CGridListCtrl::~CGridListCtrl() {
-    // The list's items go with the base class; the records go with this
-    // object, which must not hear of the items' deletion any more.
     UnbindHandlers();
     if (m_editor) {
         m_editor->Destroy();
@@ -210,16 +210,15 @@ int CGridListCtrl::InsertColumn(int col, const wxString& heading, int format, in
     const long index = wxListCtrl::InsertColumn(col, heading, WxColumnFormat(format), width);
     if (index < 0)
         return -1;
+    const auto at = static_cast<std::ptrdiff_t>(index);
     const ColorRef text = SystemWindowTextColour();
     const ColorRef back = SystemWindowColour();
-    const int rows = GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        if (GridRowRecord* record = RecordOf(row)) {
-            record->colors.InsertColumn(static_cast<size_t>(index), text, back);
-            if (index == 0)
-                ApplyRowColours(row);
-        }
+    for (GridRow& row : m_rows) {
+        row.texts.insert(row.texts.begin() + std::min(at, std::ssize(row.texts)), wxString());
+        row.images.insert(row.images.begin() + std::min(at, std::ssize(row.images)), -1);
+        row.record.colors.InsertColumn(static_cast<size_t>(index), text, back);
     }
+    Refresh();
     return static_cast<int>(index);
 }
 
@@ -227,14 +226,14 @@ bool CGridListCtrl::DeleteColumn(int col) {
     EndCellEdit(true);
     if (!IsValidColumn(col) || !wxListCtrl::DeleteColumn(col))
         return false;
-    const int rows = GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        if (GridRowRecord* record = RecordOf(row)) {
-            record->colors.EraseColumn(static_cast<size_t>(col));
-            if (col == 0)
-                ApplyRowColours(row);
-        }
+    for (GridRow& row : m_rows) {
+        if (col < std::ssize(row.texts))
+            row.texts.erase(row.texts.begin() + col);
+        if (col < std::ssize(row.images))
+            row.images.erase(row.images.begin() + col);
+        row.record.colors.EraseColumn(static_cast<size_t>(col));
     }
+    Refresh();
     return true;
 }
 
@@ -250,46 +249,50 @@ bool CGridListCtrl::DeleteAllColumns() {
 // Rows and their records
 
 GridRowRecord* CGridListCtrl::RecordOf(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_records.size())
+    if (row < 0 || row >= std::ssize(m_rows))
         return nullptr;
-    return m_records[static_cast<size_t>(row)].get();
+    return const_cast<GridRowRecord*>(&m_rows[static_cast<size_t>(row)].record);
 }
 
 const GridRowRecord* CGridListCtrl::GetRowRecord(int row) const {
     return RecordOf(row);
 }
 
-// The store of records follows every insertion and deletion of the list,
-// whoever makes it. A row inserted behind the control's back gets no record.
-void CGridListCtrl::OnItemInserted(wxListEvent& event) {
-    const size_t index =
-        std::min(static_cast<size_t>(std::max(event.GetIndex(), 0L)), m_records.size());
-    m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(index), nullptr);
-    event.Skip();
+const wxString& CGridListCtrl::CellText(int row, int col) const {
+    static const wxString empty;
+    if (row < 0 || row >= std::ssize(m_rows))
+        return empty;
+    const std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
+    return col >= 0 && col < std::ssize(texts) ? texts[static_cast<size_t>(col)] : empty;
 }
 
-void CGridListCtrl::OnItemDeleted(wxListEvent& event) {
-    const long index = event.GetIndex();
-    if (index >= 0 && static_cast<size_t>(index) < m_records.size())
-        m_records.erase(m_records.begin() + index);
-    event.Skip();
+void CGridListCtrl::SetStoredText(int row, int col, const wxString& text) {
+    m_rows[static_cast<size_t>(row)].texts[static_cast<size_t>(col)] = text;
+    RefreshItem(row);
 }
 
-void CGridListCtrl::OnAllItemsDeleted(wxListEvent& event) {
-    m_records.clear();
-    event.Skip();
+wxString CGridListCtrl::OnGetItemText(long item, long column) const {
+    return CellText(static_cast<int>(item), static_cast<int>(column));
 }
 
-void CGridListCtrl::ApplyRowColours(int row) {
-    const GridRowRecord* record = RecordOf(row);
+int CGridListCtrl::OnGetItemImage(long item) const {
+    return OnGetItemColumnImage(item, 0);
+}
+
+int CGridListCtrl::OnGetItemColumnImage(long item, long column) const {
+    if (item < 0 || item >= std::ssize(m_rows))
+        return -1;
+    const std::vector<int>& images = m_rows[static_cast<size_t>(item)].images;
+    return column >= 0 && column < std::ssize(images) ? images[static_cast<size_t>(column)] : -1;
+}
+
+wxItemAttr* CGridListCtrl::OnGetItemAttr(long item) const {
+    const GridRowRecord* record = RecordOf(static_cast<int>(item));
     if (!record || record->colors.ColumnCount() == 0)
-        return;
-    const wxColour back = ToWxColour(record->colors.backColors.front());
-    const wxColour text = ToWxColour(record->colors.textColors.front());
-    if (GetItemBackgroundColour(row) != back)
-        SetItemBackgroundColour(row, back);
-    if (GetItemTextColour(row) != text)
-        SetItemTextColour(row, text);
+        return nullptr;
+    m_rowAttr.SetBackgroundColour(ToWxColour(record->colors.backColors.front()));
+    m_rowAttr.SetTextColour(ToWxColour(record->colors.textColors.front()));
+    return &m_rowAttr;
 }
 
 bool CGridListCtrl::IsValidRow(int row) const {
@@ -305,19 +308,44 @@ int CGridListCtrl::InsertRow(int index, const wxString& text, int image) {
     EndCellEdit(true);
     ClearSortMark();
     // A report list without columns has no cell to put the text in.
-    if (index < 0 || GetColumnCount() == 0)
+    const int columns = GetColumnCount();
+    if (index < 0 || columns == 0)
         return -1;
-    index = std::min(index, GetItemCount());
-    const long row = wxListCtrl::InsertItem(index, text, image);
-    if (row < 0)
-        return -1;
-    if (static_cast<size_t>(row) >= m_records.size())
-        return static_cast<int>(row);
-    m_records[static_cast<size_t>(row)] = std::make_unique<GridRowRecord>(
-        GridRowRecord{GridRowColors(static_cast<size_t>(GetColumnCount()), SystemWindowTextColour(),
-                                    SystemWindowColour())});
-    ApplyRowColours(static_cast<int>(row));
-    return static_cast<int>(row);
+    const int count = GetItemCount();
+    index = std::min(index, count);
+
+    // Selection and focus are kept by index: note those at and after the new
+    // row, to move them down by one.
+    std::vector<long> selected;
+    long focused = -1;
+    if (index < count) {
+        for (long row = index - 1;
+             (row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            selected.push_back(row);
+        const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        if (current >= index)
+            focused = current;
+    }
+
+    GridRow row;
+    row.texts.assign(static_cast<size_t>(columns), wxString());
+    row.texts.front() = text;
+    row.images.assign(static_cast<size_t>(columns), -1);
+    row.images.front() = image;
+    row.record.colors =
+        GridRowColors(static_cast<size_t>(columns), SystemWindowTextColour(), SystemWindowColour());
+    m_rows.insert(m_rows.begin() + index, std::move(row));
+    SetItemCount(count + 1);
+
+    if (focused >= 0)
+        SetItemState(focused + 1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        SetItemState(*it, 0, wxLIST_STATE_SELECTED);
+    for (long moved : selected)
+        SetItemState(moved + 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (index < count)
+        Refresh();
+    return index;
 }
 
 bool CGridListCtrl::SetCellText(int row, int col, const wxString& text) {
@@ -325,7 +353,8 @@ bool CGridListCtrl::SetCellText(int row, int col, const wxString& text) {
     ClearSortMark();
     if (!IsValidRow(row) || !IsValidColumn(col))
         return false;
-    return SetItem(row, col, text);
+    SetStoredText(row, col, text);
+    return true;
 }
 
 bool CGridListCtrl::DeleteRow(int row, bool selectNext) {
@@ -335,7 +364,12 @@ bool CGridListCtrl::DeleteRow(int row, bool selectNext) {
         return false;
     if (selectNext)
         SetRowStates(row + 1, RS_SELECTED);
-    return wxListCtrl::DeleteItem(row);
+    // wx moves selection and focus up and tells the parent, which may still
+    // read the row; it leaves the store afterwards.
+    if (!wxListCtrl::DeleteItem(row))
+        return false;
+    m_rows.erase(m_rows.begin() + row);
+    return true;
 }
 
 int CGridListCtrl::DeleteRows(int states) {
@@ -345,6 +379,7 @@ int CGridListCtrl::DeleteRows(int states) {
     if (states & RS_ALL) {
         if (count > 0)
             wxListCtrl::DeleteAllItems();
+        m_rows.clear();
         return count;
     }
     int deleted = 0;
@@ -374,19 +409,15 @@ int CGridListCtrl::GetRowCount(int states) const {
 bool CGridListCtrl::SetCellImage(int row, int col, int image) {
     if (!IsValidRow(row) || !IsValidColumn(col))
         return false;
-    return SetItemColumnImage(row, col, image);
+    m_rows[static_cast<size_t>(row)].images[static_cast<size_t>(col)] = image;
+    RefreshItem(row);
+    return true;
 }
 
 int CGridListCtrl::GetCellImage(int row, int col) const {
     if (!IsValidRow(row) || !IsValidColumn(col))
         return -1;
-    wxListItem item;
-    item.SetId(row);
-    item.SetColumn(col);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    if (!GetItem(item))
-        return -1;
-    return item.GetImage();
+    return OnGetItemColumnImage(row, col);
 }
 
 // ---------------------------------------------------------------------------
@@ -474,12 +505,12 @@ void CGridListCtrl::SetCellBkColor(int row, int col, ColorRef colour, bool redra
         } else {
             std::fill(backs.begin(), backs.end(), colour);
         }
-        ApplyRowColours(r);
     }
-    if (redraw) {
+    // The list repaints as soon as the event loop runs. A synchronous repaint
+    // per call costs a whole paint of the list each time: 15 ms under GTK,
+    // two and a half minutes for a view that colours 10,000 rows one by one.
+    if (redraw)
         Refresh();
-        Update();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -527,10 +558,8 @@ void CGridListCtrl::SortByColumn(int col, bool ascending) {
 int CGridListCtrl::CompareRows(int row1, int row2) const {
     if (!IsValidColumn(m_sortColumn))
         return 0;
-    const wxString a = IsValidRow(row1) ? GetItemText(row1, m_sortColumn) : wxString();
-    const wxString b = IsValidRow(row2) ? GetItemText(row2, m_sortColumn) : wxString();
-    cp936::SortKey(a, m_keyA);
-    cp936::SortKey(b, m_keyB);
+    cp936::SortKey(CellText(row1, m_sortColumn), m_keyA);
+    cp936::SortKey(CellText(row2, m_sortColumn), m_keyB);
     return CompareCellTexts(m_keyA, m_keyB);
 }
 
@@ -543,41 +572,23 @@ bool CGridListCtrl::SortRows(int first, int last) {
     QuickSortRowIndexes(order, m_sortAscending,
                         [this](int row1, int row2) { return CompareRows(row1, row2); });
 
-    struct RowSnapshot {
-        int states;
-        std::unique_ptr<GridRowRecord> record;
-        std::vector<int> images;
-        std::vector<wxString> texts;
-    };
-    const int columns = GetColumnCount();
-    std::vector<RowSnapshot> snapshots;
-    snapshots.reserve(order.size());
+    // Each row moves whole: texts, images and record. Its selection, focus and
+    // check state are then written to its new position.
+    std::vector<GridRow> moved;
+    std::vector<int> states;
+    moved.reserve(order.size());
+    states.reserve(order.size());
     for (int row : order) {
-        RowSnapshot snapshot{
-            GetRowStates(row), std::move(m_records[static_cast<size_t>(row)]), {}, {}};
-        snapshot.images.reserve(static_cast<size_t>(columns));
-        snapshot.texts.reserve(static_cast<size_t>(columns));
-        for (int col = 0; col < columns; ++col) {
-            snapshot.images.push_back(GetCellImage(row, col));
-            snapshot.texts.push_back(GetItemText(row, col));
-        }
-        snapshots.push_back(std::move(snapshot));
+        states.push_back(GetRowStates(row));
+        moved.push_back(std::move(m_rows[static_cast<size_t>(row)]));
     }
-
     wxWindowUpdateLocker noUpdates(this);
-    for (size_t k = 0; k < snapshots.size(); ++k) {
+    for (size_t k = 0; k < moved.size(); ++k) {
         const int row = first + static_cast<int>(k);
-        RowSnapshot& snapshot = snapshots[k];
-        // The record first: it carries the check state that SetRowStates
-        // writes.
-        m_records[static_cast<size_t>(row)] = std::move(snapshot.record);
-        SetRowStates(row, snapshot.states);
-        for (int col = 0; col < columns; ++col) {
-            SetItemColumnImage(row, col, snapshot.images[static_cast<size_t>(col)]);
-            SetItem(row, col, snapshot.texts[static_cast<size_t>(col)]);
-        }
-        ApplyRowColours(row);
+        m_rows[static_cast<size_t>(row)] = std::move(moved[k]);
+        SetRowStates(row, states[k]);
     }
+    RefreshItems(first, last);
     return true;
 }
 
@@ -697,7 +708,7 @@ bool CGridListCtrl::StartCellEdit(int row, int col) {
     }
     m_editor->SetFont(GetFont());
     PlaceEditor(row, col);
-    m_editor->ChangeValue(GetItemText(row, col));
+    m_editor->ChangeValue(CellText(row, col));
     m_editor->Show();
     m_editor->SelectAll();
     m_editor->SetFocus();
@@ -719,10 +730,10 @@ bool CGridListCtrl::EndCellEdit(bool commit) {
     }
     m_editRow = -1;
     m_editColumn = -1;
-    if (!open || !commit || text == GetItemText(row, col))
+    if (!open || !commit || text == CellText(row, col))
         return false;
 
-    SetItem(row, col, text);
+    SetStoredText(row, col, text);
     ClearSortMark();
     Notify(EVT_GRID_CELLEDITED, WM_GRID_CELLEDITED, row, col);
     return true;
@@ -732,9 +743,6 @@ bool CGridListCtrl::EndCellEdit(bool commit) {
 // Keyboard and mouse
 
 void CGridListCtrl::BindHandlers() {
-    Bind(wxEVT_LIST_INSERT_ITEM, &CGridListCtrl::OnItemInserted, this);
-    Bind(wxEVT_LIST_DELETE_ITEM, &CGridListCtrl::OnItemDeleted, this);
-    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &CGridListCtrl::OnAllItemsDeleted, this);
     Bind(wxEVT_CHAR_HOOK, &CGridListCtrl::OnCharHook, this);
     Bind(wxEVT_LIST_COL_CLICK, &CGridListCtrl::OnColumnClick, this);
     m_mouseArea = GetListArea();
@@ -743,9 +751,6 @@ void CGridListCtrl::BindHandlers() {
 }
 
 void CGridListCtrl::UnbindHandlers() {
-    Unbind(wxEVT_LIST_INSERT_ITEM, &CGridListCtrl::OnItemInserted, this);
-    Unbind(wxEVT_LIST_DELETE_ITEM, &CGridListCtrl::OnItemDeleted, this);
-    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &CGridListCtrl::OnAllItemsDeleted, this);
     Unbind(wxEVT_CHAR_HOOK, &CGridListCtrl::OnCharHook, this);
     Unbind(wxEVT_LIST_COL_CLICK, &CGridListCtrl::OnColumnClick, this);
     if (m_mouseArea) {

@@ -16,18 +16,23 @@
 //     wxLC_VRULES, WS_BORDER (at creation) -> wxBORDER_THEME. The header's
 //     HDS_BUTTONS bit is kept here: it starts on unless the list was made with
 //     LVS_NOSORTHEADER and decides whether header clicks sort.
-//   - Rows. Each row made by InsertRow owns a GridRowRecord (its colours and
-//     its check state). The records are kept in a store parallel to the rows,
-//     not in the items' data, which the generic wxListCtrl drops when column 0
-//     is deleted; the store follows the list's own insert and delete
-//     notifications, so it stays aligned whoever inserts or deletes a row.
-//     A record moves with its row when sorting and is freed when the row
-//     goes. wx's check boxes are never turned on, so the check state lives in
-//     the record. Rows added behind the control's back have no record: they
-//     take no colour and read as unchecked. The items' data is left to wx.
+//   - Rows. The wx list is virtual (wxLC_VIRTUAL): the control keeps every
+//     row - its cell texts, cell images and GridRowRecord (colours and check
+//     state) - in its own store and the list shows them from there. A
+//     non-virtual generic wxListCtrl measures the text of every cell it is
+//     given, which makes filling 10,000 rows of eight cells take over a
+//     second; the virtual one costs nothing per cell. wx keeps selection and
+//     focus, by index; the control moves them along when a row is inserted
+//     above them, and wx does when one is deleted. A row moves whole when
+//     sorting (texts, images, record) and its selection, focus and check
+//     state are written to its new position. wx's check boxes are never
+//     turned on, so the check state lives in the record.
+//     Rows are added and changed only through the control (InsertRow,
+//     SetCellText, SetCellImage); wxListCtrl::GetItemText, GetItemState,
+//     GetNextItem and the like read them as usual.
 //   - Colours. Every cell's colours are recorded. wx draws one background and
-//     one text colour per item, so the control gives each item the colours of
-//     its column 0; whole-row colours (the only kind the views use) therefore
+//     one text colour per row, so each row is shown in the colours of its
+//     column 0; whole-row colours (the only kind the views use) therefore
 //     show on every platform.
 //   - Texts are wx strings. Sorting compares their code page 936 bytes.
 //   - Notifications go to the parent as GridNotifyEvent (grid_events.h).
@@ -47,7 +52,6 @@
 #include "list_styles.h"
 #include "row_states.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +59,19 @@
 
 class wxTextCtrl;
 
-// What the control keeps for a row: its colours and its check state.
+// What the control keeps for a row besides its cells: its colours and its
+// check state.
 struct GridRowRecord {
     GridRowColors colors;
     bool checked = false;
+};
+
+// One row of the list: one text and one image index per column, and the
+// record.
+struct GridRow {
+    std::vector<wxString> texts;
+    std::vector<int> images;
+    GridRowRecord record;
 };
 
 // Alignment of the in-place editor.
@@ -138,8 +151,7 @@ public:
     bool SetCellImage(int row, int col, int image);
     int GetCellImage(int row, int col) const;
 
-    // Deletions through the control end an open edit first; these hide
-    // wxListCtrl's.
+    // wxListCtrl's deletions, through the control's row store.
     bool DeleteItem(long item) { return DeleteRow(static_cast<int>(item), false); }
     bool DeleteAllItems() { return DeleteRows(RS_ALL) >= 0; }
     void ClearAll() {
@@ -160,7 +172,7 @@ public:
     // invalid column the whole row, an invalid row that column of every row,
     // neither every cell. `colour` -1 (0xFFFFFFFF) is the window colour.
     void SetCellBkColor(int row, int col, ColorRef colour, bool redraw);
-    // The row's record, or null for a row that has none.
+    // The row's record, or null for a row outside the list.
     const GridRowRecord* GetRowRecord(int row) const;
 
     // --- Sorting ---
@@ -191,7 +203,14 @@ public:
 
 private:
     GridRowRecord* RecordOf(int row) const;
-    void ApplyRowColours(int row);
+    const wxString& CellText(int row, int col) const;
+    void SetStoredText(int row, int col, const wxString& text);
+
+    // What the virtual list shows.
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+    int OnGetItemColumnImage(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
     void ApplyStyleToWindow();
     void ClearSortMark();
     bool IsValidColumn(int col) const;
@@ -203,9 +222,6 @@ private:
 
     void BindHandlers();
     void UnbindHandlers();
-    void OnItemInserted(wxListEvent& event);
-    void OnItemDeleted(wxListEvent& event);
-    void OnAllItemsDeleted(wxListEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnAreaMouse(wxMouseEvent& event);
     void OnColumnClick(wxListEvent& event);
@@ -218,8 +234,9 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     std::vector<int> m_columnEditable;
-    // One entry per row, null for a row that has no record.
-    std::vector<std::unique_ptr<GridRowRecord>> m_records;
+    std::vector<GridRow> m_rows;
+    // Filled for wx by OnGetItemAttr.
+    mutable wxItemAttr m_rowAttr;
 
     StyleBits m_style = 0;
     StyleBits m_exStyle = 0;
