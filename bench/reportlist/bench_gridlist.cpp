@@ -132,9 +132,11 @@ int main(int argc, char** argv) {
     });
     Pump();
 
-    Phase("colour rows (redraw each)", [&] {
+    // Includes the one repaint that the redraw requests lead to.
+    Phase("colour rows (redraw each), repaint", [&] {
         for (int i = 0; i < rows; ++i)
             list->SetCellBkColor(i, -1, i % 2 ? 0xC0FFFF : 0xFFFFFF, true);
+        list->Update();
     });
     Phase("colour rows (no redraw)", [&] {
         for (int i = 0; i < rows; ++i)
