@@ -141,6 +141,14 @@ TEST_F(GridSort, ChineseTextsSortByTheirCodePage936Bytes) {
     EXPECT_EQ(ColumnTexts(0), (Texts{"未解锁", "已解锁", "已解锁"}));
 }
 
+TEST_F(GridSort, TextsCodePage936CannotHoldStillSortAndStayUnchanged) {
+    // The emoji has no code page 936 form; it sorts as "?" (0x3F), below the
+    // letters, and the cell keeps its text.
+    Fill({"b", "\xF0\x9F\x98\x80", "a"});
+    m_list->SortByColumn(0, true);
+    EXPECT_EQ(ColumnTexts(0), (Texts{"\xF0\x9F\x98\x80", "a", "b"}));
+}
+
 TEST_F(GridSort, SixteenDigitBarcodesSortByValue) {
     Fill({"6901234567890128", "6901234567890123", "1000000000000000", "6901234567890125",
           "0000000000000009"});

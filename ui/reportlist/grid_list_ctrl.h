@@ -33,9 +33,14 @@
 //   - Colours. Every cell's colours are recorded. wx draws one background and
 //     one text colour per row, so each row is shown in the colours of its
 //     column 0; whole-row colours (the only kind the views use) therefore
-//     show on every platform.
+//     show on every platform. SetCellBkColor's redraw asks for a repaint at
+//     the next turn of the event loop rather than painting at once (a
+//     synchronous paint costs about 15 ms under GTK, per row coloured).
 //   - Texts are wx strings. Sorting compares their code page 936 bytes.
 //   - Notifications go to the parent as GridNotifyEvent (grid_events.h).
+//     EndCellEdit closes the edit before it tells the parent of the changed
+//     cell, so that the parent may change any cell, the edited one included,
+//     without reopening or recommitting the edit.
 //   - Editing. The editor is a wxTextCtrl child of the list area, made on the
 //     first edit, hidden between edits and made anew when the alignment of
 //     the edited column differs from the last one. Keys are examined in a
