@@ -1,4 +1,4 @@
-// Columns from a specification string, colour records kept in step with the
+// Columns from a column string, colour records kept in step with the
 // columns, rows and row states, through the real control.
 #include "gui_harness.h"
 
@@ -24,7 +24,7 @@ constexpr ColorRef kGreen = 0x00FF00;
 
 using GridColumns = GridFixture;
 
-TEST_F(GridColumns, LockRecordSpecificationMakesEightColumns) {
+TEST_F(GridColumns, LockRecordColumnStringMakesEightColumns) {
     EXPECT_TRUE(m_list->SetColumnSpec(U8(kLockColumns)));
     ASSERT_EQ(m_list->GetColumnCount(), 8);
     const char* headings[] = {"序号",    " 组号",   " 外机条码号", " 机型",
@@ -92,7 +92,7 @@ TEST_F(GridColumns, EditableFlagsFollowTheColumnsMade) {
     EXPECT_TRUE(m_list->IsColumnEditable(1));
 }
 
-TEST_F(GridColumns, SpecificationWithoutColumnsLeavesNothing) {
+TEST_F(GridColumns, ColumnStringWithoutColumnsLeavesNothing) {
     Columns("A;B");
     AddRow({"1", "2"});
     EXPECT_FALSE(m_list->SetColumnSpec(""));
@@ -105,7 +105,7 @@ TEST_F(GridColumns, SpecificationWithoutColumnsLeavesNothing) {
     EXPECT_EQ(m_list->GetRowCount(RS_ALL), 0);
 }
 
-TEST_F(GridColumns, SettingTheSpecificationAgainDeletesEveryRow) {
+TEST_F(GridColumns, SettingTheColumnsAgainDeletesEveryRow) {
     Columns(kLockColumns);
     AddRow({"1", "0", "1234567890123456"});
     AddRow({"2", "0", "1234567890123457"});

@@ -41,7 +41,7 @@ protected:
 
     // Destroys any previous frame and makes a new one with this list style.
     void Make(StyleBits style);
-    // Columns from a UTF-8 specification.
+    // Columns from a UTF-8 column string.
     void Columns(const char* spec);
     // Appends a row with the given cell texts (UTF-8).
     int AddRow(const std::vector<std::string>& cells);

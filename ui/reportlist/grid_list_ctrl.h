@@ -1,6 +1,6 @@
 // CGridListCtrl: the program's one list control, a wxListCtrl always in report
 // view, with
-//   - columns built from one specification string (heading, width, alignment,
+//   - columns built from one column string (heading, width, alignment,
 //     editable flag),
 //   - a colour record per row (one text and one background colour per column),
 //   - window and extended styles held as Win32 bit masks with forced bits,
