@@ -131,8 +131,10 @@ TEST_F(ExchangeTest, VersionTextIsCutToTheField) {
 TEST_F(ExchangeTest, ReplyLargerThanTheBufferFailsWithoutOverrun) {
     auto& unlocker = AddUnlocker(0);
     ConnectQuietly();
+    // Short enough that the unlocker has sent all of it before the reading
+    // starts, so that the next exchange's purge leaves none of it behind.
     std::string reply;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 5; ++i)
         reply += std::to_string(i) + ",Group label,2024-01-01 00:00:00\r\n";
     unlocker.SetReplyOverride("AT+IREADGROUP", reply + "OK\r\n");
 
