@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12.
 # Skips apt when every package is already there, unless CI is set.
+# fonts-wqy-microhei gives the Chinese texts of the interface a font.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libwxgtk3.2-dev xvfb xauth
+    libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
     g++-mingw-w64-i686 wine wine32:i386
 )
 
