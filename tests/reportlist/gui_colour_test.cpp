@@ -20,10 +20,10 @@ constexpr ColorRef kManual = 0xF0FFF0;
 class GridColour : public GridFixture {
 protected:
     void Grid(int rows, int cols) {
-        std::string spec;
+        std::string columnSpec;
         for (int c = 0; c < cols; ++c)
-            spec += "C" + std::to_string(c) + ",90;";
-        Columns(spec.c_str());
+            columnSpec += "C" + std::to_string(c) + ",90;";
+        Columns(columnSpec.c_str());
         for (int r = 0; r < rows; ++r) {
             std::vector<std::string> cells;
             for (int c = 0; c < cols; ++c)

@@ -100,8 +100,8 @@ void GridFixture::TearDown() {
     ResetAssertions();
 }
 
-void GridFixture::Columns(const char* spec) {
-    m_list->SetColumnSpec(U8(spec));
+void GridFixture::Columns(const char* columnSpec) {
+    m_list->SetColumnSpec(U8(columnSpec));
 }
 
 int GridFixture::AddRow(const std::vector<std::string>& cells) {

@@ -42,7 +42,7 @@ protected:
     // Destroys any previous frame and makes a new one with this list style.
     void Make(StyleBits style);
     // Columns from a UTF-8 column string.
-    void Columns(const char* spec);
+    void Columns(const char* columnSpec);
     // Appends a row with the given cell texts (UTF-8).
     int AddRow(const std::vector<std::string>& cells);
     // The texts of one column, top to bottom (UTF-8).

@@ -23,7 +23,7 @@ struct ColumnSpecEntry {
 // Pieces are split at ';' and fields at ','; empty pieces and fields are
 // dropped. Numbers are read as atoi reads them. A piece without any field
 // makes no column.
-std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view spec);
+std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view columnSpec);
 
 // atoi's rules: leading white space, optional sign, decimal digits up to the
 // first other character; no digits reads 0. Never overflows (saturates).

@@ -177,14 +177,14 @@ bool CGridListCtrl::IsColumnEditable(int col) const {
            m_columnEditable[static_cast<size_t>(col)] != 0;
 }
 
-bool CGridListCtrl::SetColumnSpec(const wxString& spec) {
+bool CGridListCtrl::SetColumnSpec(const wxString& columnSpec) {
     DeleteRows(RS_ALL);
     DeleteAllColumns();
     EndCellEdit(true);
 
     // Separators, blanks and numbers are ASCII, so the grammar reads the same
     // on UTF-8 bytes as on code page 936 and no heading can fail to convert.
-    const wxScopedCharBuffer utf8 = spec.utf8_str();
+    const wxScopedCharBuffer utf8 = columnSpec.utf8_str();
     const std::vector<ColumnSpecEntry> entries =
         ParseColumnSpec(std::string_view(utf8.data(), utf8.length()));
 

@@ -128,7 +128,7 @@ public:
 
     // Rebuilds all columns from "heading, width, alignment, editable; ...".
     // Deletes every row first. True when at least one column was made.
-    bool SetColumnSpec(const wxString& spec);
+    bool SetColumnSpec(const wxString& columnSpec);
     // `format`: 0 left, 1 right, 2 centre (the Win32 column formats). Ends an
     // open edit (committing it) and gives every row a default-coloured cell at
     // the new column. Returns the new column's index or -1.
