@@ -5,6 +5,7 @@
 //   3. processor time of the calling thread in at_exchange against the reply
 //      size (it must grow linearly).
 // Usage: vaultix-link-bench [--no-paced]
+#include "bench_records.h"
 #include "unlocker_sim.h"
 #include "vaultix.h"
 
@@ -29,22 +30,6 @@ double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// A reply of lock lines of about `bytes` bytes, "OK\r\n" included.
-std::string LockReply(std::size_t bytes) {
-    std::string reply;
-    int n = 0;
-    const std::string tail = ",M,1,0123456789ABCDEF0123456789ABCDEF,2024-05-01 10:00:00,1\r\n";
-    while (true) {
-        char barcode[32];
-        std::snprintf(barcode, sizeof barcode, "1,%016d", n++);
-        if (reply.size() + std::strlen(barcode) + tail.size() + 4 > bytes)
-            break;
-        reply += barcode;
-        reply += tail;
-    }
-    return reply + "OK\r\n";
 }
 
 struct ReadResult {
@@ -86,12 +71,7 @@ int main(int argc, char** argv) {
     }
 
     // 1. Write lines.
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        char line[128];
-        std::snprintf(line, sizeof line, "1,%016d,0,1,0123456789ABCDEF0123456789ABCDEF\n", i);
-        text += line;
-    }
+    const std::string text = WriteLines(3000);
     double start = WallSeconds();
     const int accepted = vaultix_write(text.c_str());
     const double writeSeconds = WallSeconds() - start;

@@ -6,6 +6,8 @@
 //   3. how long single write exchanges take: 10 ms when the tick counter moved
 //      during the read that brought "OK\r\n", 30 ms when one more empty read
 //      of 20 ms followed.
+#include "bench_records.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -66,12 +68,7 @@ int main() {
     }
 
     // 1. Write lines.
-    std::string text;
-    for (int i = 0; i < 3000; ++i) {
-        char line[128];
-        std::snprintf(line, sizeof line, "1,%016d,0,1,0123456789ABCDEF0123456789ABCDEF\n", i);
-        text += line;
-    }
+    const std::string text = WriteLines(3000);
     double start = NowSeconds();
     const int accepted = write(text.c_str());
     const double writeSeconds = NowSeconds() - start;

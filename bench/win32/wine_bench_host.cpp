@@ -3,6 +3,7 @@
 // first use), has it answer the group read with a 256 KiB reply of lock
 // lines, and runs vaultix-wine-bench.exe, which prints the figures.
 // Usage: vaultix-wine-bench
+#include "bench_records.h"
 #include "unlocker_sim.h"
 #include "wine_runner.h"
 
@@ -11,26 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// A reply of lock lines of about `bytes` bytes, "OK\r\n" included (the same
-// reply as the Linux benchmark reads).
-std::string LockReply(std::size_t bytes) {
-    std::string reply;
-    int n = 0;
-    const std::string tail = ",M,1,0123456789ABCDEF0123456789ABCDEF,2024-05-01 10:00:00,1\r\n";
-    for (;;) {
-        char barcode[32];
-        std::snprintf(barcode, sizeof barcode, "1,%016d", n++);
-        if (reply.size() + std::strlen(barcode) + tail.size() + 4 > bytes)
-            break;
-        reply += barcode;
-        reply += tail;
-    }
-    return reply + "OK\r\n";
-}
-
-} // namespace
+namespace {} // namespace
 
 int main() {
     const wine_runner::Settings settings = wine_runner::BuildSettings();

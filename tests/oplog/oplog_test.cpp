@@ -1,4 +1,5 @@
 // The operation log writer, checked on the bytes of the file it writes.
+#include "cp936.h"
 #include "oplog.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <string>
 #include <sys/types.h>
@@ -20,25 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Messages are code page 936 bytes; the texts here are written in UTF-8.
-std::string Cp936(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no CP936 converter");
-    std::string in = utf8;
-    std::string out(in.size() * 2 + 16, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<size_t>(-1))
-        throw std::runtime_error("text not representable in CP936");
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

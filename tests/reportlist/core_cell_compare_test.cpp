@@ -1,7 +1,7 @@
 // The cell comparator, alone and as the sort order of a column.
 #include "cell_compare.h"
 
-#include "core_cp936.h"
+#include "cp936.h"
 #include "quick_sort.h"
 
 #include <gtest/gtest.h>

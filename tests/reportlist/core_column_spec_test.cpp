@@ -1,7 +1,7 @@
 // The column string of the list control: pieces, fields, defaults and atoi rules.
 #include "column_spec.h"
 
-#include "core_cp936.h"
+#include "cp936.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the log's "%Y年%m月%d日 %H:%M:%S" in code page 936.
 #include "date_time_parse.h"
 
-#include "core_cp936.h"
+#include "cp936.h"
 
 #include <gtest/gtest.h>
 

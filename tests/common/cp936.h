@@ -1,5 +1,5 @@
-// Test helper: fixed texts are written in UTF-8 here; the core sees code
-// page 936 bytes.
+// Test helper: fixed texts are written in UTF-8 in the tests; the code under
+// test sees code page 936 bytes.
 #pragma once
 
 #include <iconv.h>
