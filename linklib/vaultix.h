@@ -1,11 +1,13 @@
 /* vaultix: the device link library that talks to the handheld unlocker.
  *
  * Twenty flat functions over one serial port. Every text crosses in memory
- * the caller owns; results are integers:
+ * the caller owns; results are integers (enum vaultix_result):
  *   >= 0  success (reply length, or the number of accepted write lines)
  *   -1    no acceptable reply in time, or a write line too long
  *   -2    no port open (connect: no unlocker found)
  *   -3    not available while a port is open
+ * Callers that load the library at run time call through the vaultix_*_fn
+ * pointer types below, which carry the calling convention.
  */
 #ifndef VAULTIX_H
 #define VAULTIX_H
@@ -61,6 +63,18 @@
 extern "C" {
 #endif
 
+/* Result codes. Every value of 0 or more is a success (VAULTIX_OK or a
+ * length or count); the negative ones are the three failures. */
+enum vaultix_result {
+    VAULTIX_OK = 0,
+    /* no acceptable reply within the time limit, or a write line too long */
+    VAULTIX_NO_REPLY = -1,
+    /* no port open; from the connect functions: no unlocker found */
+    VAULTIX_NO_PORT = -2,
+    /* the function is not available while a port is open */
+    VAULTIX_CONNECTED = -3
+};
+
 VAULTIX_EXPORT int VAULTIX_API vaultix_init(void);
 VAULTIX_EXPORT int VAULTIX_API vaultix_cleanup(void);
 
@@ -94,6 +108,28 @@ VAULTIX_EXPORT int VAULTIX_API vaultix_sync_time(void);
 VAULTIX_EXPORT int VAULTIX_API vaultix_read_config(int unused);
 VAULTIX_EXPORT int VAULTIX_API vaultix_save_config(int unused);
 VAULTIX_EXPORT int VAULTIX_API vaultix_update(int unused);
+
+/* Pointer types of the exports, for callers that look them up by name. */
+typedef int(VAULTIX_API* vaultix_init_fn)(void);
+typedef int(VAULTIX_API* vaultix_cleanup_fn)(void);
+typedef int(VAULTIX_API* vaultix_connect_fn)(char* portName, char* battery);
+typedef int(VAULTIX_API* vaultix_connect_ext_fn)(char* portName, char* battery, int syncTime);
+typedef int(VAULTIX_API* vaultix_disconnect_fn)(void);
+typedef int(VAULTIX_API* vaultix_get_version_fn)(char* version);
+typedef int(VAULTIX_API* vaultix_read_fn)(char* buffer, int size);
+typedef int(VAULTIX_API* vaultix_read_ext_fn)(char* buffer, int size);
+typedef int(VAULTIX_API* vaultix_read_by_group_fn)(int group, char* buffer, int size);
+typedef int(VAULTIX_API* vaultix_read_by_group_ext_fn)(int group, char* buffer, int size);
+typedef int(VAULTIX_API* vaultix_read_group_fn)(char* buffer, int size);
+typedef int(VAULTIX_API* vaultix_flush_fn)(void);
+typedef int(VAULTIX_API* vaultix_flush_by_group_fn)(int group);
+typedef int(VAULTIX_API* vaultix_delete_group_fn)(int group);
+typedef int(VAULTIX_API* vaultix_write_one_lock_fn)(const char* line);
+typedef int(VAULTIX_API* vaultix_write_fn)(const char* text);
+typedef int(VAULTIX_API* vaultix_sync_time_fn)(void);
+typedef int(VAULTIX_API* vaultix_read_config_fn)(int unused);
+typedef int(VAULTIX_API* vaultix_save_config_fn)(int unused);
+typedef int(VAULTIX_API* vaultix_update_fn)(int unused);
 
 #ifdef __cplusplus
 }
