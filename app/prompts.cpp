@@ -1,0 +1,118 @@
+#include "app/prompts.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace prompts {
+
+namespace {
+
+AskHandler& TheAskHandler() {
+    static AskHandler handler;
+    return handler;
+}
+
+FileHandler& TheFileHandler() {
+    static FileHandler handler;
+    return handler;
+}
+
+long StyleOf(const Request& request) {
+    long style = 0;
+    switch (request.buttons) {
+    case Buttons::Ok:
+        style |= wxOK;
+        break;
+    case Buttons::YesNo:
+        style |= wxYES_NO;
+        break;
+    case Buttons::YesNoCancel:
+        style |= wxYES_NO | wxCANCEL;
+        break;
+    }
+    switch (request.icon) {
+    case Icon::None:
+        break;
+    case Icon::Information:
+        style |= wxICON_INFORMATION;
+        break;
+    case Icon::Question:
+        style |= wxICON_QUESTION;
+        break;
+    case Icon::Warning:
+        style |= wxICON_WARNING;
+        break;
+    case Icon::Error:
+        style |= wxICON_ERROR;
+        break;
+    }
+    return style;
+}
+
+// The dialogs take wx filters without the closing "||" of the stored form.
+wxString WxFilter(wxString filter) {
+    while (filter.EndsWith("|"))
+        filter.RemoveLast();
+    return filter;
+}
+
+} // namespace
+
+Answer Ask(const Request& request) {
+    if (TheAskHandler())
+        return TheAskHandler()(request);
+    switch (wxMessageBox(request.text, request.caption, StyleOf(request), request.parent)) {
+    case wxYES:
+        return Answer::Yes;
+    case wxNO:
+        return Answer::No;
+    case wxCANCEL:
+        return Answer::Cancel;
+    default:
+        return Answer::Ok;
+    }
+}
+
+void Tell(const wxString& text, wxWindow* parent) {
+    const wxString title = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Quillon");
+    Ask({parent, text, title, Buttons::Ok, Icon::None});
+}
+
+Answer AskView(wxWindow* view, const wxString& text, const wxString& caption, Buttons buttons,
+               Icon icon) {
+    return Ask({view, text, caption, buttons, icon});
+}
+
+wxString ChooseFile(const FileRequest& request) {
+    if (TheFileHandler())
+        return TheFileHandler()(request);
+    const long style =
+        request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(request.parent, wxEmptyString, wxEmptyString, request.initialName,
+                        WxFilter(request.filter), style);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    wxFileName name(dialog.GetPath());
+    if (!request.extension.empty() && !name.HasExt()) {
+        name.SetExt(request.extension);
+        // The dialog asked about the name as typed; ask again for the real one.
+        if (request.save && name.FileExists() &&
+            Ask({request.parent, wxString::Format("%s 已存在。\n要替换它吗？", name.GetFullPath()),
+                 request.parent ? request.parent->GetLabel() : wxString(), Buttons::YesNo,
+                 Icon::Warning}) != Answer::Yes)
+            return wxString();
+    }
+    return name.GetFullPath();
+}
+
+void SetAskHandler(AskHandler handler) {
+    TheAskHandler() = std::move(handler);
+}
+
+void SetFileHandler(FileHandler handler) {
+    TheFileHandler() = std::move(handler);
+}
+
+} // namespace prompts
