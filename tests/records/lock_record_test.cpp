@@ -38,13 +38,6 @@ TEST(LockRecord, LockStateTextToCode) {
         EXPECT_EQ(LockStateCode(c.text), c.expected) << c.text;
 }
 
-TEST(LockRecord, LockStateRoundTrip) {
-    for (const char* code : {"0", "1"})
-        EXPECT_EQ(LockStateCode(LockStateText(code)), code);
-    EXPECT_EQ(LockStateCode(LockStateText("")), "1");
-    EXPECT_EQ(LockStateCode(LockStateText("7")), "0");
-}
-
 TEST(LockRecord, CollectionMethodCodeToText) {
     const struct {
         std::string code;

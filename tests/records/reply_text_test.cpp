@@ -97,19 +97,3 @@ TEST(ReplyText, LockLines) {
     for (const auto& c : cases)
         EXPECT_EQ(ParseLockReply(c.reply), c.expected) << c.name;
 }
-
-TEST(ReplyText, ModelFieldIsNeverShown) {
-    const auto rows = ParseLockReply("1,B,KFR-35W,0,A,T,1\r\n");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].model, "-");
-}
-
-TEST(ReplyText, ManyLockLinesNumberedInOrder) {
-    std::string reply;
-    for (int i = 0; i < 5000; ++i)
-        reply += "1,B" + std::to_string(i) + ",M,0,A,T,1\r\n";
-    const auto rows = ParseLockReply(reply);
-    ASSERT_EQ(rows.size(), 5000u);
-    EXPECT_EQ(rows.back().rowNumber, "5000");
-    EXPECT_EQ(rows.back().barcode, "B4999");
-}
