@@ -156,8 +156,9 @@ TEST_F(GridEdit, TabMovesRightAndWrapsWithinTheRow) {
 TEST_F(GridEdit, UpAndDownMoveTheEditButPassOnAtTheEnds) {
     LockRows(3);
     ASSERT_TRUE(m_list->StartCellEdit(0, 5));
-    // Up on the first row: the key goes on to the editor, the edit stays.
-    EXPECT_FALSE(PressKey(Editor(), WXK_UP));
+    // Up on the first row: the edit stays, and the key is used up so that it
+    // cannot move the keyboard focus away from the editor.
+    EXPECT_TRUE(PressKey(Editor(), WXK_UP));
     EXPECT_TRUE(m_list->IsCellEditing());
     EXPECT_EQ(m_list->GetEditRow(), 0);
 
@@ -170,13 +171,32 @@ TEST_F(GridEdit, UpAndDownMoveTheEditButPassOnAtTheEnds) {
     EXPECT_EQ(m_list->GetRowStates(0) & RS_SELECTED, 0);
     EXPECT_TRUE(PressKey(Editor(), WXK_DOWN));
     EXPECT_EQ(m_list->GetEditRow(), 2);
-    // Down on the last row passes on too.
-    EXPECT_FALSE(PressKey(Editor(), WXK_DOWN));
+    // Down on the last row likewise.
+    EXPECT_TRUE(PressKey(Editor(), WXK_DOWN));
     EXPECT_EQ(m_list->GetEditRow(), 2);
     EXPECT_TRUE(m_list->IsCellEditing());
     EXPECT_TRUE(PressKey(Editor(), WXK_UP));
     EXPECT_EQ(m_list->GetEditRow(), 1);
     EXPECT_EQ(Edited().size(), 1u) << "only the changed cell was reported";
+}
+
+TEST_F(GridEdit, UpOnTheFirstRowAndDownOnTheLastKeepRealKeysInTheEditor) {
+    // Under GTK an arrow key that nobody uses moves the keyboard focus to
+    // the next widget: typed text would then go to the list, and Enter would
+    // commit the unchanged text.
+    LockRows(2);
+    for (const auto& [row, key] : {std::pair{0, WXK_UP}, std::pair{1, WXK_DOWN}}) {
+        ASSERT_TRUE(m_list->StartCellEdit(row, 5));
+        RealKey(key);
+        EXPECT_TRUE(m_list->IsCellEditing()) << row;
+        EXPECT_EQ(m_list->GetEditRow(), row);
+        EXPECT_EQ(wxWindow::FindFocus(), Editor()) << "row " << row;
+        RealText("ab12");
+        RealKey(WXK_RETURN);
+        EXPECT_FALSE(m_list->IsCellEditing());
+        EXPECT_EQ(Cell(row, 5), "ab12") << "row " << row;
+    }
+    EXPECT_EQ(Edited().size(), 2u);
 }
 
 TEST_F(GridEdit, MovingDownScrollsTheEditedRowIntoViewWithTheEditor) {

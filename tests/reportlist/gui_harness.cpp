@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -202,6 +204,40 @@ bool GridFixture::PressKey(wxWindow* target, int keyCode) {
 void GridFixture::TypeIntoEditor(const char* utf8) {
     ASSERT_NE(m_list->GetCellEditor(), nullptr);
     m_list->GetCellEditor()->SetValue(U8(utf8));
+}
+
+namespace {
+
+// XTest events make a round trip through the X server: let them arrive and
+// be dispatched.
+void PumpRealInput() {
+    for (int i = 0; i < 10; ++i) {
+        wxMilliSleep(10);
+        Pump();
+    }
+}
+
+void ActivateFrame(wxFrame* frame) {
+    if (frame->IsActive())
+        return;
+    frame->Raise();
+    PumpRealInput();
+}
+
+} // namespace
+
+void GridFixture::RealKey(int keyCode) {
+    ActivateFrame(m_frame);
+    wxUIActionSimulator input;
+    input.Char(keyCode);
+    PumpRealInput();
+}
+
+void GridFixture::RealText(const char* text) {
+    ActivateFrame(m_frame);
+    wxUIActionSimulator input;
+    input.Text(text);
+    PumpRealInput();
 }
 
 std::vector<Notification> GridFixture::Notifications(int message) const {

@@ -60,6 +60,11 @@ protected:
     bool PressKey(wxWindow* target, int keyCode);
     // Types into the open editor (replacing its text).
     void TypeIntoEditor(const char* utf8);
+    // Real input through the X server (XTest): the frame is made the active
+    // window first, then the key presses go to whichever window GTK gives
+    // the keyboard focus to. `text` is plain ASCII letters and digits.
+    void RealKey(int keyCode);
+    void RealText(const char* text);
 
     std::vector<Notification> Notifications(int message) const;
 

@@ -797,9 +797,11 @@ bool CGridListCtrl::HandleKey(int keyCode) {
         if (!editing)
             return false;
         const bool up = keyCode == WXK_UP || keyCode == WXK_NUMPAD_UP;
-        // At the first or last row the key goes on to the editor.
+        // At the first or last row the edit stays where it is. The key is
+        // used up here: GTK would move the keyboard focus out of the editor
+        // with an arrow key that no one handles.
         if (up ? row == 0 : row == GetItemCount() - 1)
-            return false;
+            return true;
         const int target = up ? row - 1 : row + 1;
         EndCellEdit(true);
         StartCellEdit(target, col);
