@@ -1,7 +1,7 @@
-#include "at_exchange.h"
+#include "linklib/at_exchange.h"
 
-#include "serial_port.h"
-#include "tick.h"
+#include "linklib/serial_port.h"
+#include "linklib/tick.h"
 
 #include <algorithm>
 #include <cstring>

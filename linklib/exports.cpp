@@ -1,17 +1,51 @@
 // The twenty exported functions of the link library, the search over port
 // numbers behind the connect functions and the splitting of a record text
 // into single-record writes. All state is the one serial port below.
-#include "vaultix.h"
+#include "linklib/vaultix.h"
 
-#include "at_exchange.h"
-#include "serial_port.h"
+#include "linklib/at_exchange.h"
+#include "linklib/export_table.h"
+#include "linklib/serial_port.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 namespace {
+
+// The declarations, the pointer types callers use and the export table
+// (which linklib/vaultix.def follows) describe the same twenty functions.
+template <class... Args> constexpr int ArgumentBytes(int(VAULTIX_API*)(Args...)) {
+    return static_cast<int>(4 * sizeof...(Args)); // every argument is 32-bit on Win32
+}
+#define VAULTIX_CHECK_EXPORT(fn, nameMacro)                                                        \
+    static_assert(std::is_same_v<decltype(&fn), fn##_fn>);                                         \
+    static_assert(vaultix::FindExport(#fn) != vaultix::kExports + vaultix::kExportCount);          \
+    static_assert(vaultix::FindExport(#fn)->argumentBytes == ArgumentBytes(&fn));                  \
+    static_assert(vaultix::PlatformName(*vaultix::FindExport(#fn)) == nameMacro)
+VAULTIX_CHECK_EXPORT(vaultix_init, VAULTIX_NAME_INIT);
+VAULTIX_CHECK_EXPORT(vaultix_cleanup, VAULTIX_NAME_CLEANUP);
+VAULTIX_CHECK_EXPORT(vaultix_connect, VAULTIX_NAME_CONNECT);
+VAULTIX_CHECK_EXPORT(vaultix_connect_ext, VAULTIX_NAME_CONNECT_EXT);
+VAULTIX_CHECK_EXPORT(vaultix_disconnect, VAULTIX_NAME_DISCONNECT);
+VAULTIX_CHECK_EXPORT(vaultix_get_version, VAULTIX_NAME_GET_VERSION);
+VAULTIX_CHECK_EXPORT(vaultix_read, VAULTIX_NAME_READ);
+VAULTIX_CHECK_EXPORT(vaultix_read_ext, VAULTIX_NAME_READ_EXT);
+VAULTIX_CHECK_EXPORT(vaultix_read_by_group, VAULTIX_NAME_READ_BY_GROUP);
+VAULTIX_CHECK_EXPORT(vaultix_read_by_group_ext, VAULTIX_NAME_READ_BY_GROUP_EXT);
+VAULTIX_CHECK_EXPORT(vaultix_read_group, VAULTIX_NAME_READ_GROUP);
+VAULTIX_CHECK_EXPORT(vaultix_flush, VAULTIX_NAME_FLUSH);
+VAULTIX_CHECK_EXPORT(vaultix_flush_by_group, VAULTIX_NAME_FLUSH_BY_GROUP);
+VAULTIX_CHECK_EXPORT(vaultix_delete_group, VAULTIX_NAME_DELETE_GROUP);
+VAULTIX_CHECK_EXPORT(vaultix_write_one_lock, VAULTIX_NAME_WRITE_ONE_LOCK);
+VAULTIX_CHECK_EXPORT(vaultix_write, VAULTIX_NAME_WRITE);
+VAULTIX_CHECK_EXPORT(vaultix_sync_time, VAULTIX_NAME_SYNC_TIME);
+VAULTIX_CHECK_EXPORT(vaultix_read_config, VAULTIX_NAME_READ_CONFIG);
+VAULTIX_CHECK_EXPORT(vaultix_save_config, VAULTIX_NAME_SAVE_CONFIG);
+VAULTIX_CHECK_EXPORT(vaultix_update, VAULTIX_NAME_UPDATE);
+#undef VAULTIX_CHECK_EXPORT
 
 // The library's one port: closed after loading, closed again at unloading.
 SerialPort g_port;

@@ -1,4 +1,4 @@
-#include "posix_port_table.h"
+#include "linklib/posix_port_table.h"
 
 #include <cstdlib>
 

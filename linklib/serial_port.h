@@ -3,14 +3,12 @@
 // One process-wide object opens a port by number with fixed line settings,
 // writes command bytes, reads reply bytes and closes the port. There are two
 // back ends with the same behaviour: Win32 (serial_port_win32.cpp) and POSIX
-// termios (serial_port_posix.cpp).
+// termios (serial_port_posix.cpp); each keeps its own handle and settings in
+// its Native record, so no platform header reaches the callers.
 #pragma once
 
 #include <cstdint>
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include <memory>
 
 class SerialPort {
 public:
@@ -32,18 +30,17 @@ public:
     // Returns the bytes placed in buffer (0 or more) within timeLimitMs; a
     // limit of 0 means one short read attempt. Never reports an error.
     int Read(char* buffer, int length, std::uint32_t timeLimitMs);
+    // True once a transfer found the device gone (unplugged, hung up): the
+    // port stays open but nothing will answer on it again until the next
+    // Open. Callers stop waiting for a reply then.
+    bool IsDeviceGone() const;
     int PortNumber() const { return m_portNumber; }
 
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
 private:
-#if defined(_WIN32)
-    HANDLE m_handle;
-    COMMTIMEOUTS m_timeouts;
-    DCB m_dcb;
-#else
-    int m_fd;
-#endif
+    struct Native; // the back end's handle and line settings
+    std::unique_ptr<Native> m_native;
     int m_portNumber;
 };

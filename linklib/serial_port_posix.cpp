@@ -1,10 +1,10 @@
 // POSIX termios back end of SerialPort. Behaves like the Win32 back end as
 // far as callers can tell, except that reads return as soon as bytes are
 // there (poll) instead of waiting out a read-interval time-out.
-#include "serial_port.h"
+#include "linklib/serial_port.h"
 
-#include "posix_port_table.h"
-#include "tick.h"
+#include "linklib/posix_port_table.h"
+#include "linklib/tick.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,6 +30,14 @@ namespace {
 
 // One read attempt waits at most this long, as the Win32 read time-out does.
 constexpr int kReadSliceMs = 20;
+
+// What a tty reports once its device is gone: a USB serial device that was
+// unplugged (EIO, ENXIO, ENODEV) or a line that was hung up (EIO, EPIPE).
+bool IsDeviceGoneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 void SleepMs(int ms) {
     if (ms > 0)
@@ -118,21 +126,27 @@ void ApplyLineSettings(int fd, int baud, char parity, int dataBits, int stopBits
 
 } // namespace
 
-SerialPort::SerialPort() : m_fd(-1), m_portNumber(-1) {}
+struct SerialPort::Native {
+    int fd = -1;
+    bool deviceGone = false;
+};
+
+SerialPort::SerialPort() : m_native(std::make_unique<Native>()), m_portNumber(-1) {}
 
 SerialPort::~SerialPort() {
     SerialPort::Close();
 }
 
 int SerialPort::Close() {
-    if (m_fd >= 0) {
+    if (m_native->fd >= 0) {
         // Give up exclusive use, or the next open of this tty by an ordinary
         // user would fail while another holder keeps it open.
-        ioctl(m_fd, TIOCNXCL);
-        flock(m_fd, LOCK_UN);
-        close(m_fd);
-        m_fd = -1;
+        ioctl(m_native->fd, TIOCNXCL);
+        flock(m_native->fd, LOCK_UN);
+        close(m_native->fd);
+        m_native->fd = -1;
     }
+    m_native->deviceGone = false;
     m_portNumber = -1;
     return 0;
 }
@@ -156,17 +170,21 @@ int SerialPort::Open(int port, int baud, char parity, int dataBits, int stopBits
     ioctl(fd, TIOCEXCL);
     ApplyLineSettings(fd, baud, parity, dataBits, stopBits);
     tcflush(fd, TCIOFLUSH);
-    m_fd = fd;
+    m_native->fd = fd;
     return 1;
 }
 
 bool SerialPort::IsOpen() const {
-    return m_fd >= 0;
+    return m_native->fd >= 0;
+}
+
+bool SerialPort::IsDeviceGone() const {
+    return m_native->deviceGone;
 }
 
 void SerialPort::Purge() {
-    if (m_fd >= 0)
-        tcflush(m_fd, TCIOFLUSH);
+    if (m_native->fd >= 0)
+        tcflush(m_native->fd, TCIOFLUSH);
 }
 
 int SerialPort::Write(const char* bytes, int length) {
@@ -174,22 +192,31 @@ int SerialPort::Write(const char* bytes, int length) {
         length = bytes != nullptr ? static_cast<int>(std::strlen(bytes)) : 0;
     if (length <= 0)
         return 0;
-    if (m_fd < 0)
+    const int fd = m_native->fd;
+    if (fd < 0)
         return -1;
     const std::uint32_t start = TickCountMs();
     const std::uint32_t deadline = 100u * static_cast<std::uint32_t>(length);
     int written = 0;
     while (written < length) {
-        const ssize_t n = write(m_fd, bytes + written, static_cast<size_t>(length - written));
+        const ssize_t n = write(fd, bytes + written, static_cast<size_t>(length - written));
         if (n > 0) {
             written += static_cast<int>(n);
             continue;
         }
+        // A pulled cable will not come back within the deadline: give up now.
+        if (n < 0 && IsDeviceGoneError(errno)) {
+            m_native->deviceGone = true;
+            return -1;
+        }
         if (TickLimitPassed(start, deadline))
             return -1;
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p{m_fd, POLLOUT, 0};
-            poll(&p, 1, 10);
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 10) > 0 && (p.revents & kHangUpEvents) != 0) {
+                m_native->deviceGone = true;
+                return -1;
+            }
         } else {
             SleepMs(10); // hung-up device: wait, don't spin
         }
@@ -198,7 +225,8 @@ int SerialPort::Write(const char* bytes, int length) {
 }
 
 int SerialPort::Read(char* buffer, int length, std::uint32_t timeLimitMs) {
-    if (length <= 0 || buffer == nullptr || m_fd < 0)
+    const int fd = m_native->fd;
+    if (length <= 0 || buffer == nullptr || fd < 0)
         return 0;
     const std::uint32_t start = TickCountMs();
     int got = 0;
@@ -212,16 +240,22 @@ int SerialPort::Read(char* buffer, int length, std::uint32_t timeLimitMs) {
                 waitMs = static_cast<int>(std::min<std::uint32_t>(kReadSliceMs, left + 1));
             }
         }
-        pollfd p{m_fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, waitMs);
         bool hungUp = false;
         if (ready > 0) {
-            const ssize_t n = read(m_fd, buffer + got, static_cast<size_t>(length - got));
+            const ssize_t n = read(fd, buffer + got, static_cast<size_t>(length - got));
             if (n > 0) {
                 got += static_cast<int>(n);
                 if (got == length)
                     return got;
                 continue;
+            }
+            // Bytes that came before the hang-up were taken above; now the
+            // line is gone for good.
+            if ((n < 0 && IsDeviceGoneError(errno)) || (p.revents & kHangUpEvents) != 0) {
+                m_native->deviceGone = true;
+                return got;
             }
             hungUp = n == 0 || (errno != EAGAIN && errno != EINTR);
         }

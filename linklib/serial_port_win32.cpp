@@ -1,8 +1,10 @@
 // Win32 back end of SerialPort: the unlocker's USB cable shows up as a COM
 // port, opened exclusively and synchronously with fixed time-outs.
-#include "serial_port.h"
+#include "linklib/serial_port.h"
 
-#include "tick.h"
+#include "linklib/tick.h"
+
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -33,24 +35,55 @@ constexpr DWORD kTransmitQueueBytes = 1024;
 // Write gives up when it has taken longer than this per byte to write.
 constexpr std::uint32_t kWriteMsPerByte = 100;
 
-// After a transfer call that failed outright (an unplugged device answers at
-// once), wait a little before trying again instead of spinning a core.
+// After a transfer call that failed outright, wait a little before trying
+// again instead of spinning a core.
 constexpr DWORD kFailedTransferPauseMs = 10;
+
+// The errors with which WriteFile and ReadFile fail once the USB serial
+// device behind the handle was unplugged. The handle stays valid, but
+// nothing will ever answer on it again:
+//   ERROR_BAD_COMMAND, ERROR_GEN_FAILURE  usbser.sys, the in-box USB CDC driver
+//   ERROR_ACCESS_DENIED                   vendor USB serial drivers after removal
+//   ERROR_DEVICE_REMOVED, ERROR_DEVICE_NOT_CONNECTED  drivers that say so
+//   ERROR_NOT_READY                       virtual COM drivers, and wine on a
+//                                         hung-up line
+// ERROR_OPERATION_ABORTED is not among them: it also ends transfers after a
+// line error on a live port.
+bool IsDeviceGoneError(DWORD error) {
+    switch (error) {
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DEVICE_REMOVED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_NOT_READY:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
-SerialPort::SerialPort()
-    : m_handle(INVALID_HANDLE_VALUE), m_timeouts{}, m_dcb{}, m_portNumber(-1) {}
+struct SerialPort::Native {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    COMMTIMEOUTS timeouts{};
+    DCB dcb{};
+    bool deviceGone = false;
+};
+
+SerialPort::SerialPort() : m_native(std::make_unique<Native>()), m_portNumber(-1) {}
 
 SerialPort::~SerialPort() {
     SerialPort::Close();
 }
 
 int SerialPort::Close() {
-    if (m_handle != INVALID_HANDLE_VALUE) {
-        CloseHandle(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
+    if (m_native->handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(m_native->handle);
+        m_native->handle = INVALID_HANDLE_VALUE;
     }
+    m_native->deviceGone = false;
     m_portNumber = -1;
     return 0;
 }
@@ -73,41 +106,46 @@ int SerialPort::Open(int port, int baud, char parity, int dataBits, int stopBits
                                       OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
-    m_handle = handle;
+    Native& n = *m_native;
+    n.handle = handle;
 
     // From here on a failing configuration call does not make the open fail.
-    m_timeouts.ReadIntervalTimeout = kReadIntervalTimeoutMs;
-    m_timeouts.ReadTotalTimeoutMultiplier = kReadTotalTimeoutMultiplierMs;
-    m_timeouts.ReadTotalTimeoutConstant = kReadTotalTimeoutConstantMs;
-    m_timeouts.WriteTotalTimeoutMultiplier = kWriteTotalTimeoutMultiplierMs;
-    m_timeouts.WriteTotalTimeoutConstant = kWriteTotalTimeoutConstantMs;
-    SetCommTimeouts(m_handle, &m_timeouts);
+    n.timeouts.ReadIntervalTimeout = kReadIntervalTimeoutMs;
+    n.timeouts.ReadTotalTimeoutMultiplier = kReadTotalTimeoutMultiplierMs;
+    n.timeouts.ReadTotalTimeoutConstant = kReadTotalTimeoutConstantMs;
+    n.timeouts.WriteTotalTimeoutMultiplier = kWriteTotalTimeoutMultiplierMs;
+    n.timeouts.WriteTotalTimeoutConstant = kWriteTotalTimeoutConstantMs;
+    SetCommTimeouts(n.handle, &n.timeouts);
 
     // The library never waits for line events; the mask is set all the same.
-    SetCommMask(m_handle, eventMask | EV_RXCHAR);
+    SetCommMask(n.handle, eventMask | EV_RXCHAR);
 
-    m_dcb.DCBlength = sizeof m_dcb;
-    if (GetCommState(m_handle, &m_dcb)) {
+    n.dcb.DCBlength = sizeof n.dcb;
+    if (GetCommState(n.handle, &n.dcb)) {
         // Leave DTR and RTS alone: no modem-control side effects on the
         // unlocker (flag word AND 0xFFFFCFCF).
-        m_dcb.fDtrControl = DTR_CONTROL_DISABLE;
-        m_dcb.fRtsControl = RTS_CONTROL_DISABLE;
-        if (BuildCommDCBA(lineSettings, &m_dcb))
-            SetCommState(m_handle, &m_dcb);
+        n.dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        n.dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        if (BuildCommDCBA(lineSettings, &n.dcb))
+            SetCommState(n.handle, &n.dcb);
     }
 
-    SetupComm(m_handle, kReceiveQueueBytes, kTransmitQueueBytes);
-    PurgeComm(m_handle, kPurgeAll);
+    SetupComm(n.handle, kReceiveQueueBytes, kTransmitQueueBytes);
+    PurgeComm(n.handle, kPurgeAll);
     return 1;
 }
 
 bool SerialPort::IsOpen() const {
-    return m_handle != INVALID_HANDLE_VALUE;
+    return m_native->handle != INVALID_HANDLE_VALUE;
+}
+
+bool SerialPort::IsDeviceGone() const {
+    return m_native->deviceGone;
 }
 
 void SerialPort::Purge() {
-    if (m_handle != INVALID_HANDLE_VALUE)
-        PurgeComm(m_handle, kPurgeAll);
+    if (m_native->handle != INVALID_HANDLE_VALUE)
+        PurgeComm(m_native->handle, kPurgeAll);
 }
 
 int SerialPort::Write(const char* bytes, int length) {
@@ -115,7 +153,8 @@ int SerialPort::Write(const char* bytes, int length) {
         length = bytes != nullptr ? static_cast<int>(std::strlen(bytes)) : 0;
     if (length <= 0)
         return 0;
-    if (m_handle == INVALID_HANDLE_VALUE)
+    const HANDLE handle = m_native->handle;
+    if (handle == INVALID_HANDLE_VALUE)
         return -1;
 
     const std::uint32_t start = TickCountMs();
@@ -123,8 +162,14 @@ int SerialPort::Write(const char* bytes, int length) {
     int written = 0;
     for (;;) {
         DWORD moved = 0;
-        WriteFile(m_handle, bytes + written, static_cast<DWORD>(length - written), &moved, nullptr);
+        const BOOL ok = WriteFile(handle, bytes + written, static_cast<DWORD>(length - written),
+                                  &moved, nullptr);
         written += static_cast<int>(moved);
+        // A pulled cable will not come back within the deadline: give up now.
+        if (!ok && IsDeviceGoneError(GetLastError())) {
+            m_native->deviceGone = true;
+            return -1;
+        }
         if (TickLimitPassed(start, deadline))
             return -1;
         if (written >= length)
@@ -138,14 +183,19 @@ int SerialPort::Read(char* buffer, int length, std::uint32_t timeLimitMs) {
     if (length <= 0 || buffer == nullptr)
         return 0;
 
+    const HANDLE handle = m_native->handle;
     const std::uint32_t start = TickCountMs();
     int got = 0;
     for (;;) {
         DWORD moved = 0;
         const BOOL ok =
-            ReadFile(m_handle, buffer + got, static_cast<DWORD>(length - got), &moved, nullptr);
+            ReadFile(handle, buffer + got, static_cast<DWORD>(length - got), &moved, nullptr);
         got += static_cast<int>(moved);
-        // A read that failed at once (device gone) would otherwise make the
+        if (!ok && IsDeviceGoneError(GetLastError())) {
+            m_native->deviceGone = true;
+            return got;
+        }
+        // Any other read that failed at once would otherwise make the
         // caller's wait for a reply a busy loop for its whole time limit.
         if (!ok && moved == 0)
             Sleep(kFailedTransferPauseMs);

@@ -1,6 +1,6 @@
 // Connecting: the search over COM0..COM63, the battery probe, the clock
 // synchronisation and the connection's life cycle.
-#include "sim_fixture.h"
+#include "tests/linklib/sim_fixture.h"
 
 #include <ctime>
 #include <cstring>

@@ -1,11 +1,14 @@
 // Exchanges over an open connection: the exact command bytes, the replies
 // handed back, the version answer, buffer limits and a misbehaving unlocker.
-#include "sim_fixture.h"
+#include "linklib/at_exchange.h"
+#include "linklib/serial_port.h"
+#include "tests/linklib/sim_fixture.h"
 
 #include <sys/resource.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using ExchangeTest = SimulatedPorts;
 
@@ -154,10 +157,11 @@ TEST_F(ExchangeTest, ReplyLargerThanTheBufferFailsWithoutOverrun) {
     EXPECT_EQ(vaultix_read_group(buffer, 1), -1);
 }
 
-TEST_F(ExchangeTest, MissingOkAndHangUpWaitOutTheLimitWithoutSpinning) {
-    unlocker_sim::Options options = DefaultOptions();
-    options.faults.hangUpAfter = 2; // the probe, then the partial reply
-    auto& unlocker = AddUnlocker(0, options);
+// A live unlocker whose reply never ends in OK costs the whole limit; the
+// wait polls instead of burning the processor. (A line that hangs up ends the
+// exchange at once: pulled_cable_test.cpp.)
+TEST_F(ExchangeTest, MissingOkWaitsOutTheLimitWithoutSpinning) {
+    auto& unlocker = AddUnlocker(0);
     unlocker.SetReplyOverride("AT+IREADLOCK=", "1,2,3\r\n1,2");
     ConnectQuietly();
 
@@ -171,10 +175,36 @@ TEST_F(ExchangeTest, MissingOkAndHangUpWaitOutTheLimitWithoutSpinning) {
     EXPECT_LT(seconds, 4.5);
     EXPECT_STREQ(buffer, "1,2,3\r\n1,2");
 
-    // The unlocker is gone now; the port stays open and every exchange ends
-    // in its time limit without burning the processor.
+    unlocker_sim::Faults missingOk;
+    missingOk.missingOk = true;
+    unlocker.SetFaults(missingOk);
     const double waited = SecondsFor([&] { result = vaultix_flush(); });
     EXPECT_EQ(result, -1);
     EXPECT_GE(waited, 3.0);
     EXPECT_LT(CpuSeconds() - cpuBefore, 1.0);
+}
+
+// With room for nothing but the NUL no reply can be collected; sending the
+// command anyway would leave its answer to be taken for the next command's.
+TEST_F(ExchangeTest, AOneByteReplyBufferIsRefusedBeforeAnythingIsSent) {
+    auto& unlocker = AddUnlocker(0);
+    ConnectQuietly();
+    unlocker.ClearReceived();
+
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(vaultix_read_group(buffer, 1), -1);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(buffer[1], 'x');
+    EXPECT_EQ(vaultix_read_by_group_ext(1, buffer, 1), -1);
+    EXPECT_EQ(vaultix_read(buffer, 1), -1);
+
+    SerialPort port;
+    ASSERT_EQ(port.Open(3, 115200, 'N', 8, 1, 9), 0); // no such port: -2 first
+    EXPECT_EQ(at_exchange(port, "AT+IVERSION\r\n", buffer, 1, 3000), -2);
+    EXPECT_EQ(unlocker.ReceivedBytes(), "");
+
+    // The next exchange gets its own answer.
+    char groups[4096];
+    EXPECT_GT(vaultix_read_group(groups, sizeof groups), 0);
+    EXPECT_EQ(unlocker.ReceivedCommands(), std::vector<std::string>{"AT+IREADGROUP"});
 }

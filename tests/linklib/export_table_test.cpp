@@ -1,28 +1,22 @@
-// The shared library offers exactly the twenty functions callers look up by
-// name, and nothing else.
-#include "vaultix.h"
+// The shared library offers exactly the twenty functions of the export table,
+// and the .def file that links vaultix.dll gives each its Windows name.
+#include "linklib/export_table.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 TEST(ExportTableTest, SharedLibraryExportsExactlyTheTwentyFunctions) {
-    const std::set<std::string> expected = {
-        VAULTIX_NAME_INIT,           VAULTIX_NAME_CLEANUP,
-        VAULTIX_NAME_CONNECT,        VAULTIX_NAME_CONNECT_EXT,
-        VAULTIX_NAME_DISCONNECT,     VAULTIX_NAME_GET_VERSION,
-        VAULTIX_NAME_READ,           VAULTIX_NAME_READ_EXT,
-        VAULTIX_NAME_READ_BY_GROUP,  VAULTIX_NAME_READ_BY_GROUP_EXT,
-        VAULTIX_NAME_READ_GROUP,     VAULTIX_NAME_FLUSH,
-        VAULTIX_NAME_FLUSH_BY_GROUP, VAULTIX_NAME_DELETE_GROUP,
-        VAULTIX_NAME_WRITE_ONE_LOCK, VAULTIX_NAME_WRITE,
-        VAULTIX_NAME_SYNC_TIME,      VAULTIX_NAME_READ_CONFIG,
-        VAULTIX_NAME_SAVE_CONFIG,    VAULTIX_NAME_UPDATE,
-    };
+    std::set<std::string> expected;
+    for (const auto& entry : vaultix::kExports)
+        expected.insert(std::string(vaultix::PlatformName(entry)));
     ASSERT_EQ(expected.size(), 20u);
 
     void* library = dlopen(VAULTIX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -45,4 +39,34 @@ TEST(ExportTableTest, SharedLibraryExportsExactlyTheTwentyFunctions) {
     }
     pclose(pipe);
     EXPECT_EQ(exported, expected);
+}
+
+// Each EXPORTS line of vaultix.def, "NAME = function@BYTES", matches the
+// table: the Windows name bound to the __stdcall symbol of the function.
+TEST(ExportTableTest, DefFileBindsEveryWindowsNameToItsStdcallSymbol) {
+    std::ifstream def(VAULTIX_DEF_PATH);
+    ASSERT_TRUE(def) << VAULTIX_DEF_PATH;
+    std::map<std::string, std::string> bindings;
+    bool inExports = false;
+    std::string line;
+    while (std::getline(def, line)) {
+        std::istringstream words(line);
+        std::string name, equals, symbol, rest;
+        if (!(words >> name) || name[0] == ';')
+            continue;
+        if (name == "EXPORTS") {
+            inExports = true;
+            continue;
+        }
+        if (!inExports)
+            continue;
+        ASSERT_TRUE(words >> equals >> symbol && equals == "=" && !(words >> rest)) << line;
+        EXPECT_TRUE(bindings.emplace(name, symbol).second) << "exported twice: " << name;
+    }
+
+    std::map<std::string, std::string> expected;
+    for (const auto& entry : vaultix::kExports)
+        expected[std::string(entry.windowsName)] =
+            std::string(entry.function) + "@" + std::to_string(entry.argumentBytes);
+    EXPECT_EQ(bindings, expected);
 }

@@ -1,8 +1,8 @@
 // SerialPort on its own: opening, exclusive use and closing, and which
 // device a port number stands for.
-#include "posix_port_table.h"
-#include "serial_port.h"
-#include "sim_fixture.h"
+#include "linklib/posix_port_table.h"
+#include "linklib/serial_port.h"
+#include "tests/linklib/sim_fixture.h"
 
 #include <cstdlib>
 

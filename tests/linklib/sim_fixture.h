@@ -2,8 +2,8 @@
 // directory, which the link library searches through VAULTIX_PORT_DIR.
 #pragma once
 
-#include "unlocker_sim.h"
-#include "vaultix.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
+#include "linklib/vaultix.h"
 
 #include <gtest/gtest.h>
 

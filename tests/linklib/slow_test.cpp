@@ -1,6 +1,6 @@
 // The long reads' 15-second limit counts from the start of the wait, not
 // from the last byte: a reply still trickling in after 15 s fails.
-#include "sim_fixture.h"
+#include "tests/linklib/sim_fixture.h"
 
 #include <string>
 

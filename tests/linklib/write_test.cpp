@@ -1,6 +1,6 @@
 // Writing records: how a text of write lines is split into single-record
 // writes, which lines count as accepted, and which are refused.
-#include "sim_fixture.h"
+#include "tests/linklib/sim_fixture.h"
 
 #include <string>
 #include <vector>

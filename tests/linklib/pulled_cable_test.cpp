@@ -1,0 +1,124 @@
+// A pulled cable: once the unlocker's line is gone, every exchange on the
+// still open port fails at once instead of waiting out its write deadline
+// and reply limit, and nothing reopens the port by itself.
+#include "linklib/at_exchange.h"
+#include "linklib/serial_port.h"
+#include "tests/linklib/sim_fixture.h"
+
+#include <sys/resource.h>
+
+#include <string>
+
+using PulledCableTest = SimulatedPorts;
+
+namespace {
+
+// Far below the 3 s reply limit, with room for a loaded machine.
+constexpr double kAtOnceSeconds = 2.0;
+
+// The simulator hangs up at once, as the line does when the cable is pulled.
+void PullCable(unlocker_sim::Simulator& unlocker) {
+    unlocker_sim::Faults pulled;
+    pulled.hangUpAfter = 0;
+    unlocker.SetFaults(pulled);
+    ASSERT_TRUE(unlocker.WaitFor(3000));
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+TEST_F(PulledCableTest, SerialPortReportsTheDeviceGoneUntilTheNextOpen) {
+    auto& unlocker = AddUnlocker(0);
+    AddUnlocker(1);
+    SerialPort port;
+    ASSERT_EQ(port.Open(0, 115200, 'N', 8, 1, 9), 1);
+    EXPECT_FALSE(port.IsDeviceGone());
+    PullCable(unlocker);
+
+    EXPECT_EQ(port.Write("AT+IBATTERY\r\n", 0), -1);
+    EXPECT_TRUE(port.IsDeviceGone());
+    EXPECT_TRUE(port.IsOpen()); // the handle stays until Close or Open
+    char reply[32];
+    EXPECT_EQ(port.Read(reply, sizeof reply, 50), 0);
+
+    ASSERT_EQ(port.Open(1, 115200, 'N', 8, 1, 9), 1);
+    EXPECT_FALSE(port.IsDeviceGone());
+    EXPECT_EQ(port.Write("AT+IBATTERY\r\n", 0), 13);
+}
+
+// Every kind of call on the pulled line: -1 at once, each time, and no busy
+// waiting; the port stays open (-3 from the configuration functions).
+TEST_F(PulledCableTest, EveryExchangeFailsAtOnceAndThePortStaysOpen) {
+    auto& unlocker = AddUnlocker(0);
+    ConnectQuietly();
+    PullCable(unlocker);
+
+    static char buffer[262144];
+    char version[16] = "kept";
+    const struct {
+        const char* what;
+        int (*call)(char* buffer, char* version);
+    } calls[] = {
+        {"version", [](char*, char* v) { return vaultix_get_version(v); }},
+        {"read_group", [](char* b, char*) { return vaultix_read_group(b, sizeof buffer); }},
+        {"read_by_group_ext",
+         [](char* b, char*) { return vaultix_read_by_group_ext(1, b, sizeof buffer); }},
+        {"flush", [](char*, char*) { return vaultix_flush(); }},
+        {"write_one_lock", [](char*, char*) { return vaultix_write_one_lock("1,A,0,1,"); }},
+        {"sync_time", [](char*, char*) { return vaultix_sync_time(); }},
+        {"version again", [](char*, char* v) { return vaultix_get_version(v); }},
+    };
+    const double cpuBefore = CpuSeconds();
+    for (const auto& c : calls) {
+        int result = 0;
+        const double seconds = SecondsFor([&] { result = c.call(buffer, version); });
+        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_LT(seconds, kAtOnceSeconds) << c.what;
+    }
+    EXPECT_LT(CpuSeconds() - cpuBefore, 1.0);
+    EXPECT_STREQ(version, "kept");
+    EXPECT_EQ(vaultix_read_config(0), -3);
+    EXPECT_EQ(vaultix_disconnect(), 0);
+    EXPECT_EQ(vaultix_flush(), -2);
+}
+
+TEST_F(PulledCableTest, WriteReturnsTheLinesAcceptedBeforeThePull) {
+    unlocker_sim::Options options = DefaultOptions();
+    options.faults.hangUpAfter = 1 + 3; // the battery probe, then three write lines
+    auto& unlocker = AddUnlocker(0, options);
+    ConnectQuietly();
+
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "1,PULLED" + std::to_string(i) + ",0,1,\n";
+    int result = 0;
+    const double seconds = SecondsFor([&] { result = vaultix_write(text.c_str()); });
+    EXPECT_EQ(result, 3);
+    EXPECT_LT(seconds, kAtOnceSeconds);
+    const auto commands = unlocker.ReceivedCommands();
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[3], "AT+IWRITELOCK=1,PULLED2,0,1,");
+}
+
+TEST_F(PulledCableTest, APullInTheMiddleOfAReplyEndsTheReadWithThePartialText) {
+    unlocker_sim::Options options = DefaultOptions();
+    options.groups = unlocker_sim::SampleGroups(1, 200);
+    // The probe's 19-byte reply, then 1,000 bytes of the record reply.
+    options.faults.hangUpAfterBytes = 19 + 1000;
+    AddUnlocker(0, options);
+    ConnectQuietly();
+
+    static char buffer[262144];
+    int result = 0;
+    const double seconds =
+        SecondsFor([&] { result = vaultix_read_by_group_ext(1, buffer, sizeof buffer); });
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(seconds, kAtOnceSeconds);
+    EXPECT_EQ(std::string(buffer).size(), 1000u);
+}
