@@ -1,0 +1,453 @@
+#include "app/main_frame.h"
+
+#include "app/about_dlg.h"
+#include "app/about_view.h"
+#include "app/device_task.h"
+#include "app/nav_view.h"
+#include "app/prompts.h"
+#include "app/screenshot_mode.h"
+#include "app/toolkit/gui_cap_out_bar.h"
+#include "app/toolkit/gui_draw_layer.h"
+#include "app/toolkit/gui_folder.h"
+#include "app/toolkit/gui_mini_splitter.h"
+#include "app/toolkit/gui_mini_tool.h"
+#include "app/toolkit/gui_tool_button.h"
+#include "oplog/log_view.h"
+#include "res/icons.h"
+#include "text/cp936.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include <wx/accel.h>
+#include <wx/display.h>
+#include <wx/iconbndl.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+
+// Until the record view lands: an empty form in its place.
+class CVaultixView : public wxPanel {
+public:
+    explicit CVaultixView(wxWindow* parent) : wxPanel(parent) {}
+    void OnInitialUpdate() {}
+    void RefreshFromUnlocker() {}
+};
+
+namespace {
+
+// Win32 window style "visible and child", as the toolkit takes it.
+constexpr long kVisibleChild = 0x50000000;
+constexpr int kCaptionBarHeight = 32;
+constexpr unsigned long kDockAnySide = 0xF000;
+constexpr int kStatusImageList = 131;
+constexpr int kStatusImageSize = 16;
+constexpr int kConnectedImage = 0;
+constexpr int kNotConnectedImage = 1;
+constexpr std::uint32_t kCaptionBlue = 0x00FF0000;
+constexpr std::uint32_t kTransparentRed = 0x000000FF;
+constexpr int kScreenshotTimer = 10003;
+constexpr int kScreenshotDelayMs = 700; // lets the list paint its rows
+
+// Sizes of the fields the library fills; larger than it needs, and always
+// NUL-terminated after the call.
+constexpr int kPortFieldSize = 16;
+constexpr int kBatteryFieldSize = 8;
+constexpr int kVersionFieldSize = 16;
+
+const unsigned int kStatusIndicators[] = {0, 59137, 59138, 59139};
+
+wxString U8(const char* text) {
+    return wxString::FromUTF8(text);
+}
+
+// Texts from the unlocker are code page 936 bytes; shown without losing any.
+wxString FromDevice(const char* field) {
+    return wxString::FromUTF8(text::Cp936ToUtf8Lossless(field));
+}
+
+void EndProcess(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+CMainFrame::ExitFunction& TheExitFunction() {
+    static CMainFrame::ExitFunction exit = EndProcess;
+    return exit;
+}
+
+void ExitProcess(int exitCode) {
+    if (TheExitFunction())
+        TheExitFunction()(exitCode);
+    else
+        EndProcess(exitCode);
+}
+
+} // namespace
+
+wxString BatteryText(const char* batteryField) {
+    const char* p = batteryField;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = (*p++ == '-');
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value <= 1000) // anything above 100 shows "---" alike
+            value = value * 10 + (*p - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value < 0 || value > 100)
+        return "---";
+    return wxString::Format("%d%%", static_cast<int>(value));
+}
+
+void CMainFrame::SetExitFunction(ExitFunction exit) {
+    TheExitFunction() = exit ? std::move(exit) : ExitFunction(EndProcess);
+}
+
+CMainFrame::CMainFrame(const wxString& libraryDirectory)
+    : CGuiFrameWnd(nullptr, wxID_ANY, "Quillon"), m_startupTimer(this, kStartupTimer),
+      m_screenshotTimer(this, kScreenshotTimer) {
+    if (!m_library.Load(libraryDirectory)) {
+        prompts::Ask({nullptr, U8("无法加载解锁器动态链接库文件，请重新安装！"), U8("错误"),
+                      prompts::Buttons::Ok, prompts::Icon::Error});
+        ExitProcess(-1);
+    }
+
+    wxIconBundle icons;
+    const wxBitmapBundle programIcon = LoadSvgIcon("program", wxSize(32, 32));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icons.AddIcon(programIcon.GetIcon(wxSize(size, size)));
+    SetIcons(icons);
+
+    // The menu, tool and status bars exist for the framework's sake only: the
+    // visible window is the caption bar over the split client area.
+    InitMenu(128);
+    InitToolBar(128);
+    InitStatusBar(kStatusIndicators, 4);
+    EnableDocking(kDockAnySide);
+
+    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F1, GuiCapOutBar::kCmdAppAbout}};
+    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+
+    Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
+    const std::pair<int, void (CMainFrame::*)()> commands[] = {
+        {CGOut::kCmdConnectUnlocker, &CMainFrame::OnConnectUnlocker},
+        {CGOut::kCmdShowRecordView, &CMainFrame::OnShowRecordView},
+        {CGOut::kCmdShowLogView, &CMainFrame::OnShowLogView},
+        {CGOut::kCmdShowContactView, &CMainFrame::OnShowContactView},
+        {GuiCapOutBar::kCmdViewOffice2003, &CMainFrame::OnViewOffice2003},
+        {GuiCapOutBar::kCmdViewOfficeXP, &CMainFrame::OnViewOfficeXP},
+        {GuiCapOutBar::kCmdAppAbout, &CMainFrame::OnAbout},
+    };
+    for (const auto& [id, handler] : commands)
+        Bind(
+            wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+
+    CreateClient();
+    // Without the caption bar the window still works, but has no status
+    // tools, no look and no start-up connect.
+    if (!CreateCaptionBar())
+        return;
+    SetTitle("Quillon");
+    ApplyLook(kStyleOffice2003);
+    m_startupTimer.StartOnce(kStartupDelayMs);
+}
+
+CMainFrame::~CMainFrame() {
+    m_startupTimer.Stop();
+    m_screenshotTimer.Stop();
+    m_library.Unload();
+}
+
+bool CMainFrame::CreateCaptionBar() {
+    m_capBar = new GuiCapOutBar;
+    if (!m_capBar->Create(kVisibleChild, this, kIdCaptionBar, kCaptionBarHeight))
+        return false;
+    m_miniSplitter = new CGuiMiniSplitter;
+    if (!m_capBar->SetSplitter(m_miniSplitter))
+        return false;
+
+    m_toolConnection = new CGuiMiniTool;
+    m_toolDevice = new CGuiMiniTool;
+    if (!m_miniSplitter->AddMiniToolLeft(m_toolConnection) ||
+        !m_miniSplitter->AddMiniToolRight(m_toolDevice))
+        return false;
+    for (CGuiMiniTool* tool : {m_toolConnection, m_toolDevice}) {
+        tool->SetImageList(kStatusImageList, kStatusImageSize, 11, kTransparentRed);
+        tool->SetColorCaption(kCaptionBlue);
+    }
+
+    m_toolConnection->SetCaption(U8("连接状态："), 0);
+    m_toolConnection->AddButton(kNotConnectedImage, kIdConnectionButton, nullptr, U8("未连接"),
+                                U8("电子锁解锁器连接状态"));
+    m_toolConnection->AutoSize();
+
+    m_toolDevice->SetCaption(U8("电池电量："), 0);
+    m_toolDevice->AddButton(-1, kIdBatteryButton, nullptr, U8(" 未知"),
+                            U8("电子锁解锁器的电池电量"));
+    m_toolDevice->AddButton(-1, kIdVersionButton, nullptr, U8(" "), U8("电子锁解锁器的软件版本"));
+    m_toolDevice->AutoSize();
+
+    m_toolConnection->RecalLayout();
+    m_toolDevice->RecalLayout();
+    m_miniSplitter->RecalLayout();
+
+    m_miniSplitter->SetColor(GuiDrawLayer::GetRGBColorShadow(GuiDrawLayer::m_Style),
+                             GuiDrawLayer::GetRGBColorBTNHigh());
+    m_toolConnection->SetColor(GuiDrawLayer::GetRGBColorBTNHigh());
+    m_toolDevice->SetColor(GuiDrawLayer::GetRGBColorBTNHigh());
+    RecalcLayout();
+    return true;
+}
+
+bool CMainFrame::CreateClient() {
+    m_splitter = new wxSplitterWindow(this, kIdClientSplitter, wxDefaultPosition, wxDefaultSize,
+                                      wxSP_LIVE_UPDATE | wxSP_NOBORDER);
+    m_splitter->SetSashGravity(0.0); // the navigation column keeps its width
+    m_splitter->SetMinimumPaneSize(20);
+
+    m_navView = new CGOut;
+    if (!m_navView->Create(m_splitter)) {
+        m_navView->Destroy();
+        m_navView = nullptr;
+        return false;
+    }
+    auto* records = new CVaultixView(m_splitter);
+    records->OnInitialUpdate();
+    m_splitter->SplitVertically(m_navView, records, CGOut::kInitialWidth);
+    RecalcLayout();
+    return true;
+}
+
+void CMainFrame::SetDocumentTitle(const wxString& documentTitle) {
+    SetLabel(documentTitle + " - Quillon");
+}
+
+void CMainFrame::ShowMaximized() {
+    Maximize(true);
+    Show(true);
+    if (!ScreenshotPath().empty()) {
+        // A display without a window manager (Xvfb) does not maximize.
+        SetSize(wxDisplay(this).GetClientArea());
+    }
+    Update();
+}
+
+wxWindow* CMainFrame::GetContentView() const {
+    if (m_splitter == nullptr || !m_splitter->IsSplit())
+        return nullptr;
+    return m_splitter->GetWindow2();
+}
+
+CGuiToolButton* CMainFrame::GetStatusButton(int commandId) const {
+    for (CGuiMiniTool* tool : {m_toolConnection, m_toolDevice}) {
+        if (tool == nullptr)
+            continue;
+        if (CGuiToolButton* button = tool->GetButton(commandId))
+            return button;
+    }
+    return nullptr;
+}
+
+// --- library bindings --------------------------------------------------------
+
+int CMainFrame::UnlockerFlush() {
+    return m_library.Flush();
+}
+
+int CMainFrame::UnlockerWrite(std::string text) {
+    return m_library.Write(text);
+}
+
+int CMainFrame::UnlockerReadGroup(char* buffer, int size) {
+    return m_library.ReadGroup(buffer, size);
+}
+
+int CMainFrame::UnlockerReadByGroupExt(int group, char* buffer, int size) {
+    return m_library.ReadByGroupExt(group, buffer, size);
+}
+
+int CMainFrame::UnlockerFlushByGroup(int group) {
+    return m_library.FlushByGroup(group);
+}
+
+int CMainFrame::UnlockerDeleteGroup(int group) {
+    return m_library.DeleteGroup(group);
+}
+
+// --- connect -----------------------------------------------------------------
+
+void CMainFrame::OnConnectUnlocker() {
+    char port[kPortFieldSize] = {};
+    char battery[kBatteryFieldSize] = {};
+    const wxString searching = U8("正在搜索解锁器…");
+    const int result =
+        RunDeviceTask(this, searching, [&] { return m_library.Connect(port, battery); });
+    port[kPortFieldSize - 1] = '\0';
+    battery[kBatteryFieldSize - 1] = '\0';
+
+    if (result != 0) {
+        SetDisconnectedState();
+        FitStatusTools();
+        prompts::Tell(U8("连接解锁器失败，请检查USB线是否接好！"), this);
+    } else {
+        SetConnectedState(port, battery);
+        // A failed query leaves the field as it was: cleared, so the label
+        // shows an empty version.
+        char version[kVersionFieldSize] = {};
+        RunDeviceTask(this, searching, [&] { return m_library.GetVersion(version); });
+        version[kVersionFieldSize - 1] = '\0';
+        if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
+            button->SetCaption(U8("   软件版本号: ") + FromDevice(version));
+        FitStatusTools();
+        prompts::Tell(U8("连接解锁器成功!"), this);
+    }
+    OnShowRecordView();
+}
+
+void CMainFrame::SetConnectedState(const char* portField, const char* batteryField) {
+    m_strPort = FromDevice(portField);
+    m_strBattery = BatteryText(batteryField);
+    if (CGuiToolButton* button = GetStatusButton(kIdConnectionButton)) {
+        button->SetCaption(U8("已连接，通信串口：") + m_strPort);
+        button->SethIcon(m_toolConnection->GetImagIcon(kConnectedImage));
+    }
+    if (CGuiToolButton* button = GetStatusButton(kIdBatteryButton))
+        button->SetCaption(m_strBattery);
+}
+
+void CMainFrame::SetDisconnectedState() {
+    m_strPort.clear();
+    m_strBattery.clear();
+    if (CGuiToolButton* button = GetStatusButton(kIdConnectionButton)) {
+        button->SetCaption(U8("未连接"));
+        button->SethIcon(m_toolConnection->GetImagIcon(kNotConnectedImage));
+    }
+    if (CGuiToolButton* button = GetStatusButton(kIdBatteryButton))
+        button->SetCaption(U8(" 未知"));
+    if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
+        button->SetCaption(U8(" "));
+}
+
+void CMainFrame::FitStatusTools() {
+    for (CGuiMiniTool* tool : {m_toolConnection, m_toolDevice}) {
+        if (tool != nullptr)
+            tool->AutoSize();
+    }
+}
+
+// --- views -------------------------------------------------------------------
+
+template <class View> View* CMainFrame::ShowContentView() {
+    if (m_splitter == nullptr || m_navView == nullptr)
+        return nullptr;
+    wxWindow* current = GetContentView();
+    if (auto* view = dynamic_cast<View*>(current))
+        return view;
+
+    int sash = m_splitter->GetSashPosition();
+    if (current != nullptr) {
+        m_splitter->Unsplit(current);
+        current->Destroy();
+    }
+    if (sash <= 0)
+        sash = CGOut::kInitialWidth;
+    auto* view = new View(m_splitter);
+    view->OnInitialUpdate();
+    m_splitter->SplitVertically(m_navView, view, sash);
+    m_splitter->UpdateSize();
+    return view;
+}
+
+void CMainFrame::OnShowRecordView() {
+    if (CVaultixView* view = ShowContentView<CVaultixView>())
+        view->RefreshFromUnlocker();
+}
+
+void CMainFrame::OnShowLogView() {
+    ShowContentView<CLogView>();
+}
+
+void CMainFrame::OnShowContactView() {
+    ShowContentView<CAboutView>();
+}
+
+// --- looks, about, timer, close ----------------------------------------------
+
+void CMainFrame::ApplyLook(int style) {
+    GuiDrawLayer::m_Style = style;
+    StyleDispl(style);
+    if (m_toolConnection != nullptr)
+        m_toolConnection->StyleDispl(style);
+    if (m_toolDevice != nullptr)
+        m_toolDevice->StyleDispl(style);
+    if (m_capBar != nullptr)
+        m_capBar->StyleDispl(style);
+    if (m_navView != nullptr && m_navView->GetFolder() != nullptr)
+        m_navView->GetFolder()->StyleDispl(style);
+    Refresh();
+}
+
+void CMainFrame::OnViewOffice2003() {
+    ApplyLook(kStyleOffice2003);
+}
+
+void CMainFrame::OnViewOfficeXP() {
+    ApplyLook(kStyleOfficeXP);
+}
+
+void CMainFrame::OnAbout() {
+    CAboutDlg dialog(this);
+    dialog.ShowModal();
+}
+
+void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+    event.Skip();
+    const std::uint32_t shadow = GuiDrawLayer::GetRGBColorShadow(GuiDrawLayer::m_Style);
+    if (m_miniSplitter != nullptr)
+        m_miniSplitter->SetColor(shadow, GuiDrawLayer::GetRGBColorBTNHigh());
+    for (CGuiMiniTool* tool : {m_toolConnection, m_toolDevice}) {
+        if (tool != nullptr)
+            tool->SetColor(shadow);
+    }
+}
+
+void CMainFrame::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() == kStartupTimer) {
+        m_startupTimer.Stop();
+        if (m_navView != nullptr && m_navView->GetFolder() != nullptr)
+            m_navView->GetFolder()->SelectFolder(0);
+        OnConnectUnlocker();
+        if (!ScreenshotPath().empty())
+            m_screenshotTimer.StartOnce(kScreenshotDelayMs);
+    } else if (event.GetId() == kScreenshotTimer) {
+        TakeScreenshotAndExit();
+    }
+    event.Skip();
+}
+
+void CMainFrame::TakeScreenshotAndExit() {
+    Raise();
+    Update();
+    const wxString path = ScreenshotPath();
+    const bool saved = SaveWindowImage(this, path);
+    std::fprintf(stderr, "Quillon: screenshot %s %s\n", saved ? "saved to" : "NOT saved to",
+                 path.utf8_str().data());
+    ExitProcess(saved && !m_strPort.empty() ? 0 : 1);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& /*event*/) {
+    // The frame goes, taking the library (and the open port) with it; then
+    // the process ends at once. The exit step does not run.
+    m_startupTimer.Stop();
+    m_screenshotTimer.Stop();
+    m_library.Unload();
+    Destroy();
+    ExitProcess(0);
+}

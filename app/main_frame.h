@@ -1,0 +1,111 @@
+// CMainFrame: the program's main window. It binds the device link library,
+// connects to the unlocker (by itself once, shortly after start-up, and on
+// the navigation item), shows port, battery and version in the caption bar,
+// switches the right-hand view and the look.
+#pragma once
+
+#include <functional>
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include "app/app_paths.h"
+#include "app/library_binding.h"
+#include "app/toolkit/gui_frame_wnd.h"
+#include "app/unlocker_bindings.h"
+
+class CGOut;
+class CGuiMiniSplitter;
+class CGuiMiniTool;
+class CGuiToolButton;
+class GuiCapOutBar;
+class wxSplitterWindow;
+
+// The battery text of the status tool for the battery field of a connect:
+// the field read as a C integer (leading blanks and a sign allowed, reading
+// stops at the first character that is not a digit, no digits read as 0);
+// 0..100 gives "85%", anything else "---".
+wxString BatteryText(const char* batteryField);
+
+class CMainFrame : public CGuiFrameWnd, public CUnlockerBindings {
+public:
+    // The status buttons, found again by these ids at every update.
+    static constexpr int kIdConnectionButton = 32795;
+    static constexpr int kIdBatteryButton = 32798;
+    static constexpr int kIdVersionButton = 32821;
+    static constexpr int kIdCaptionBar = 32801;
+    static constexpr int kIdClientSplitter = 0xE900;
+    static constexpr int kStartupTimer = 10002;
+    static constexpr int kStartupDelayMs = 100;
+
+    // Loads the library from `libraryDirectory` (see LibraryBinding::Load);
+    // without it the program shows why and ends with exit code -1.
+    explicit CMainFrame(const wxString& libraryDirectory = ProgramDirectory());
+    ~CMainFrame() override;
+
+    // The caption: the document title, " - ", then "Quillon".
+    void SetDocumentTitle(const wxString& documentTitle);
+    void ShowMaximized();
+
+    // CUnlockerBindings over the loaded library.
+    int UnlockerFlush() override;
+    int UnlockerWrite(std::string text) override;
+    int UnlockerReadGroup(char* buffer, int size) override;
+    int UnlockerReadByGroupExt(int group, char* buffer, int size) override;
+    int UnlockerFlushByGroup(int group) override;
+    int UnlockerDeleteGroup(int group) override;
+
+    // Commands.
+    void OnConnectUnlocker();
+    void OnShowRecordView();
+    void OnShowLogView();
+    void OnShowContactView();
+    void OnViewOffice2003();
+    void OnViewOfficeXP();
+    void OnAbout();
+
+    // What the frame shows, for the views and the tests.
+    const wxString& GetPortText() const { return m_strPort; }
+    const wxString& GetBatteryText() const { return m_strBattery; }
+    CGuiToolButton* GetStatusButton(int commandId) const;
+    CGuiMiniTool* GetConnectionTool() const { return m_toolConnection; }
+    CGuiMiniTool* GetDeviceTool() const { return m_toolDevice; }
+    GuiCapOutBar* GetCaptionBar() const { return m_capBar; }
+    CGOut* GetNavigationView() const { return m_navView; }
+    wxSplitterWindow* GetClientSplitter() const { return m_splitter; }
+    wxWindow* GetContentView() const; // the right-hand pane's view, or null
+    bool IsLibraryLoaded() const { return m_library.IsLoaded(); }
+
+    // How the program ends: std::_Exit by default. Tests record the code
+    // instead (the frame then carries on).
+    using ExitFunction = std::function<void(int exitCode)>;
+    static void SetExitFunction(ExitFunction exit);
+
+private:
+    bool CreateCaptionBar();
+    bool CreateClient();
+    void ApplyLook(int style);
+    void SetConnectedState(const char* portField, const char* batteryField);
+    void SetDisconnectedState();
+    void FitStatusTools();
+    // Replaces the right-hand view unless it is a `View` already; the view
+    // then shown, or null when none could be made.
+    template <class View> View* ShowContentView();
+
+    void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSysColourChanged(wxSysColourChangedEvent& event);
+    void TakeScreenshotAndExit();
+
+    wxString m_strPort;    // port of the last successful connect ("COM3")
+    wxString m_strBattery; // "85%" or "---"; empty when not connected
+    CGuiMiniTool* m_toolConnection = nullptr;
+    CGuiMiniTool* m_toolDevice = nullptr;
+    CGuiMiniSplitter* m_miniSplitter = nullptr;
+    GuiCapOutBar* m_capBar = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    CGOut* m_navView = nullptr;
+    LibraryBinding m_library;
+    wxTimer m_startupTimer;
+    wxTimer m_screenshotTimer;
+};
