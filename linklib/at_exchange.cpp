@@ -2,6 +2,7 @@
 
 #include "linklib/serial_port.h"
 #include "linklib/tick.h"
+#include "linklib/vaultix.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,15 +30,21 @@ int FindTerminatorLine(const char* text, int from, int length) {
 int at_exchange(SerialPort& port, const char* command, char* reply, int replySize,
                 std::uint32_t timeLimitMs) {
     if (!port.IsOpen())
-        return -2;
-    port.Purge();
-    port.Write(command, static_cast<int>(std::strlen(command)));
+        return VAULTIX_NO_PORT;
     if (reply == nullptr || replySize <= 0)
-        return -1;
+        return VAULTIX_NO_REPLY;
     reply[0] = '\0';
+    // No room for a reply: refused before sending, or the unlocker's answer
+    // would arrive after this exchange and be taken for the next one's.
     const int usable = replySize - 1;
     if (usable <= 0)
-        return -1;
+        return VAULTIX_NO_REPLY;
+    port.Purge();
+    // A failed write is not looked at by itself: a reply may still come. A
+    // device that is gone will not answer, so the wait is skipped then.
+    port.Write(command, static_cast<int>(std::strlen(command)));
+    if (port.IsDeviceGone())
+        return VAULTIX_NO_REPLY;
 
     const std::uint32_t start = TickCountMs();
     int collected = 0;
@@ -56,9 +63,11 @@ int at_exchange(SerialPort& port, const char* command, char* reply, int replySiz
                 return at;
             }
         }
+        if (port.IsDeviceGone())
+            return VAULTIX_NO_REPLY;
         if (TickLimitPassed(start, timeLimitMs))
-            return -1;
+            return VAULTIX_NO_REPLY;
         if (collected >= usable)
-            return -1;
+            return VAULTIX_NO_REPLY;
     }
 }

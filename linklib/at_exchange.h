@@ -8,8 +8,10 @@ class SerialPort;
 // Sends `command` and collects the reply into `reply` (size `replySize`,
 // NUL-terminated afterwards, empty when nothing arrived) until the line
 // "OK\r\n" arrives. Returns the length of the text before it, -1 when it did
-// not arrive within `timeLimitMs` (measured from the start of the wait) or
-// the buffer filled up first, -2 when no port is open.
+// not arrive within `timeLimitMs` (measured from the start of the wait), the
+// buffer filled up first, the device went away (unplugged: no waiting then)
+// or the buffer has no room for a reply (then nothing is sent), -2 when no
+// port is open.
 //
 // "OK\r\n" ends the reply only at its start or right after a LF, so a record
 // line that merely ends in the letters OK does not cut the reply short, and
