@@ -1,0 +1,24 @@
+// CGOut: the navigation view in the frame's left pane: one folder "系统"
+// with the four task items. Choosing an item sends its command id to the
+// frame, whose handlers connect the unlocker or replace the right-hand view.
+#pragma once
+
+#include "app/toolkit/gui_out_look.h"
+#include "app/toolkit/gui_out_look_view.h"
+
+class CGOut : public CGuiOutLookView {
+public:
+    // The items' commands, top to bottom.
+    static constexpr int kCmdConnectUnlocker = 32784; // "连接解锁器"
+    static constexpr int kCmdShowRecordView = 32786;  // "管理电子锁"
+    static constexpr int kCmdShowLogView = 32787;     // "查看操作日志"
+    static constexpr int kCmdShowContactView = 32790; // "联系信息"
+    static constexpr int kInitialWidth = 120;         // pane width at creation
+
+    CGOut() = default;
+
+    CGuiOutLook m_wndOutlook; // the item column, the folder's only folder
+
+protected:
+    int OnCreate() override;
+};
