@@ -1,0 +1,27 @@
+// The record view's one boundary between code page 936 bytes (the records as
+// the core, the unlocker and the files see them) and the wx strings the list
+// shows. Nothing is lost either way: bytes that do not decode are shown as
+// escape characters and come back unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <wx/string.h>
+
+namespace records {
+
+// The text a cell shows for `cp936` bytes (lossless).
+wxString CellFromCp936(std::string_view cp936);
+
+// The code page 936 bytes of a cell's text. False (and `out` empty) when the
+// text holds a character that code page 936 cannot represent (typed by the
+// operator); escaped bytes come back as the bytes they stand for.
+bool CellToCp936(const wxString& cell, std::string& out);
+
+// A fixed interface text written as UTF-8 in the sources.
+inline wxString Ui(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+
+} // namespace records

@@ -1,0 +1,132 @@
+// CVaultixView: the lock-record view. The form of template 137 - the group
+// combo, the record list and the buttons of the transfers - over the record
+// core (records/*.h). The list's cells are the only copy of the records; every
+// device operation goes through the main window's CUnlockerBindings, one
+// library call at a time behind RunDeviceTask.
+//
+// Beyond the template: a status line under the list (record count, invalid
+// records, the outcome of the last device operation or the selected row's
+// errors), a tool-tip naming the errors of the invalid row under the mouse,
+// and the keys F5 (read), Delete (delete the selected record), Ctrl+S (save)
+// and Ctrl+I (import).
+#pragma once
+
+#include "ui/reportlist/grid_events.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wx/panel.h>
+
+class CGridListCtrl;
+class CGuiButton;
+class wxChoice;
+class wxStaticBox;
+class wxStaticText;
+namespace records {
+struct LockRecord;
+}
+
+// Control ids of template 137.
+enum RecordViewControl : int {
+    IDC_MANUAL_ENTRY = 4,
+    IDC_DELETE_RECORD = 5,
+    IDC_READ_LOCKS = 7,
+    IDC_DELETE_GROUP = 8,
+    IDC_DELETE_ALL_GROUPS = 9,
+    IDC_RECORD_LIST = 1004,
+    IDC_IMPORT_AUTH_CODES = 1036,
+    IDC_WRITE_UNLOCKER = 1037,
+    IDC_SAVE_FILE = 1060,
+    IDC_GROUP_COMBO = 1074,
+    IDC_STATUS_LINE = 1075, // ours: the status line under the list
+};
+
+class CVaultixView : public wxPanel {
+public:
+    explicit CVaultixView(wxWindow* parent);
+
+    // Captions and flat look of the buttons, the form background, the list's
+    // columns, grid lines, editing and header sort. The frame calls it once
+    // after creating the view.
+    void OnInitialUpdate();
+
+    // Reads the groups and the first group's records from the unlocker. Asks
+    // first when the list holds work not yet written or saved; No keeps it.
+    void RefreshFromUnlocker();
+    // Before the window closes: true when there is no such work, or the
+    // operator agreed to discard it.
+    bool ConfirmDiscardChanges();
+
+    // Appends the groups of a group reply to the combo; the number added.
+    int FillGroupList(std::string_view reply);
+    // Appends the records of a lock reply to the list, then validates; the
+    // number of rows added.
+    int FillLockRows(std::string_view reply);
+    // Colours every row by the record rule and tells the count of invalid
+    // records when there are any; returns that count.
+    int ValidateRecords();
+
+    // The operations of the buttons, the combo and the list.
+    void OnReadLocks();
+    void OnSelchangeGroup();
+    void OnManualEntry();
+    void OnCellEdited(GridNotifyEvent& event);
+    void OnDeleteRecord();
+    void OnWriteToUnlocker();
+    void OnDeleteGroup();
+    void OnDeleteAllGroups();
+
+    // For the tests and the benchmark.
+    CGridListCtrl* GetRecordList() const { return m_listLocks; }
+    wxChoice* GetGroupCombo() const { return m_cboGroup; }
+    wxString GetStatusText() const;
+    bool HasUnsavedChanges() const { return m_unsavedChanges; }
+    // The records of the list in list order, as code page 936 bytes.
+    std::vector<records::LockRecord> GetRecords() const;
+    // The tool-tip text of a row: its errors, empty for a valid row.
+    wxString RowErrorText(int row) const;
+
+private:
+    void CreateControls();
+    void OnSize(wxSizeEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnListMotion(wxMouseEvent& event);
+
+    void RefreshFromUnlocker(bool askFirst);
+    void LoadCurrentGroup();
+    bool ConfirmDiscard();
+    std::optional<int> CurrentGroup() const;
+    void ClearRows();
+    void InsertRecord(int index, const records::LockRecord& record);
+    // The record of a row; `representable` false when a barcode or an
+    // authorization code typed there has no code page 936 form.
+    records::LockRecord RecordAt(int row, bool* barcodeOk = nullptr,
+                                 bool* authCodeOk = nullptr) const;
+    void RenumberRows();
+    void SetLastOperation(const wxString& text);
+    void UpdateStatusLine();
+
+    CGuiButton* m_btnDeleteGroup = nullptr;
+    CGuiButton* m_btnDeleteAll = nullptr;
+    wxChoice* m_cboGroup = nullptr;
+    CGuiButton* m_btnWriteUnlocker = nullptr;
+    CGuiButton* m_btnReadLocks = nullptr;
+    CGuiButton* m_btnImport = nullptr;
+    CGuiButton* m_btnDeleteRecord = nullptr;
+    CGuiButton* m_btnSaveFile = nullptr;
+    CGuiButton* m_btnManualEntry = nullptr;
+    CGridListCtrl* m_listLocks = nullptr;
+    wxStaticBox* m_groupBox = nullptr;
+    wxStaticText* m_statusLine = nullptr;
+
+    // The combo item whose records the list shows (for a refused switch).
+    int m_shownGroupItem = wxNOT_FOUND;
+    // Rows added or changed by hand or by an import since the last load from
+    // the unlocker, and not yet written to it or exported.
+    bool m_unsavedChanges = false;
+    int m_invalidCount = 0;
+    wxString m_lastOperation;
+};
