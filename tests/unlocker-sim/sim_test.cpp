@@ -1,9 +1,11 @@
 // Device tests of the simulated unlocker: a plain termios client talks to it
 // over the pseudo terminal through the link it makes.
-#include "unlocker_sim.h"
-#include "sim_client.h"
+#include "tests/unlocker-sim/sim_client.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <csignal>
+#include <cstdint>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -165,6 +167,39 @@ TEST_F(SimTest, StoresTheSyncTimeAndRefusesUnknownCommands) {
     m_client->Send("AT+IBATTERY\r\nAT+IVERSION\r\n");
     EXPECT_EQ(m_client->ReadUntil("V2.1\r\nOK\r\n", 2000),
               "+IBATTERY: 85\r\nOK\r\n+IVERSION: V2.1\r\nOK\r\n");
+}
+
+// Sync times are signed 64-bit numbers of seconds; anything beyond that
+// range is refused rather than wrapped.
+TEST_F(SimTest, RefusesSyncTimesOutsideTheSigned64BitRange) {
+    StartSample();
+    struct Case {
+        const char* value;
+        bool accepted;
+        std::int64_t kept;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", true, INT64_MAX},
+        {"-9223372036854775808", true, INT64_MIN},
+        {"+42", true, 42},
+        {"9223372036854775808", false, 0}, // 2^63
+        {"9223372036854775815", false, 0}, // wrapped to a negative time before
+        {"9223372036854775819", false, 0},
+        {"-9223372036854775809", false, 0},
+        {"-9223372036854775818", false, 0},
+        {"18446744073709551616", false, 0}, // 2^64
+        {"99999999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"12a", false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t before = m_sim->LastSyncTime();
+        EXPECT_EQ(m_client->Exchange(std::string("AT+ISYNCTIME=") + c.value),
+                  c.accepted ? "OK\r\n" : "ERROR\r\n")
+            << c.value;
+        EXPECT_EQ(m_sim->LastSyncTime(), c.accepted ? c.kept : before) << c.value;
+    }
 }
 
 TEST_F(SimTest, FaultsChangeTheReplyBytes) {
@@ -449,4 +484,76 @@ TEST(UnlockerSimProgram, RunsUntilSignalledAndSavesItsState) {
     EXPECT_EQ(saved.battery, "77");
     ASSERT_EQ(saved.groups.size(), 2u);
     EXPECT_EQ(saved.groups[1].records.size(), 5u);
+}
+
+namespace {
+
+// Runs the program with `args` for at most `limitMs`; its exit status (or -1
+// when it was still running and had to be killed), its standard error in
+// *errors.
+int RunProgram(const TempDir& dir, std::vector<std::string> args, int limitMs,
+               std::string* errors) {
+    const std::string errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), UNLOCKER_SIM_EXE);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, UNLOCKER_SIM_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -2;
+    }
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    std::ifstream in(errPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    *errors = ss.str();
+    return done == 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+} // namespace
+
+// Texts on the command line that code page 936 cannot hold unchanged, or that
+// the state file could not save back (a comma in a label, a line break), are
+// refused before the simulator starts.
+TEST(UnlockerSimProgram, RefusesCommandLineTextsItCannotKeep) {
+    TempDir dir;
+    const std::string link = dir / "COM6";
+    const std::string tag = "\xF3\xA0\x80\x81"; // U+E0001 LANGUAGE TAG: glibc iconv drops it
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--label", "号仓库" + tag},
+        {"--version", "V2" + tag},
+        {"--battery", "\xF0\x9F\x98\x80"}, // an emoji
+        {"--battery", "\xFF"},             // not UTF-8
+        {"--label", "号,仓库"},
+        {"--label", "号\r仓库"},
+        {"--version", "V2\n1"},
+        {"--battery", "8\r5"},
+    };
+    for (const auto& [option, value] : cases) {
+        std::string errors;
+        EXPECT_EQ(RunProgram(dir, {"--link", link, "--groups", "1", option, value}, 3000, &errors),
+                  2)
+            << option << " " << value;
+        EXPECT_NE(errors.find(option), std::string::npos) << errors;
+        EXPECT_FALSE(Exists(link)) << option << " " << value;
+    }
 }

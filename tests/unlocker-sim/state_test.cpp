@@ -1,6 +1,7 @@
 // Unit tests of the simulator's sample data, state file and text conversion.
-#include "unlocker_sim.h"
-#include "sim_client.h"
+#include "tests/unlocker-sim/sim_client.h"
+#include "text/cp936.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <cctype>
 #include <fstream>
@@ -38,22 +39,21 @@ std::string ReadFile(const std::string& path) {
 
 } // namespace
 
+// The simulator takes its command-line texts through text/; the default
+// label is the same text as the converted one.
 TEST(UnlockerSimText, ConvertsUtf8ToCp936AndBack) {
-    std::string cp936;
-    ASSERT_TRUE(Utf8ToCp936("1号仓库", &cp936));
+    const std::string cp936 = text::ToCp936("1号仓库");
     EXPECT_EQ(cp936, "1\xBA\xC5\xB2\xD6\xBF\xE2");
-    std::string utf8;
-    ASSERT_TRUE(Cp936ToUtf8(cp936, &utf8));
-    EXPECT_EQ(utf8, "1号仓库");
-    // The default label suffix is the same text.
+    EXPECT_EQ(text::ToUtf8(cp936), "1号仓库");
     EXPECT_EQ("1" + Options().labelSuffix, cp936);
 }
 
 TEST(UnlockerSimText, RefusesUnrepresentableText) {
-    std::string out = "untouched";
-    EXPECT_FALSE(Utf8ToCp936("\xF0\x9F\x98\x80", &out)); // an emoji: no code page 936 form
-    EXPECT_FALSE(Utf8ToCp936("\xFF", &out));             // not UTF-8
-    EXPECT_EQ(out, "untouched");
+    std::string out;
+    EXPECT_FALSE(text::Utf8ToCp936("\xF0\x9F\x98\x80", out)); // an emoji: no code page 936 form
+    EXPECT_FALSE(text::Utf8ToCp936("\xFF", out));             // not UTF-8
+    // A tag character, which glibc's iconv drops without a word.
+    EXPECT_FALSE(text::Utf8ToCp936("\xE5\x8F\xB7\xF3\xA0\x80\x81", out));
 }
 
 TEST(UnlockerSimSample, HasTheRealFormats) {
@@ -141,4 +141,49 @@ TEST(UnlockerSimState, ReportsBadFilesWithTheLine) {
     withComma.groups = SampleGroups(1, 0);
     withComma.groups[0].label = "a,b";
     EXPECT_FALSE(SaveState(dir / "out.txt", withComma, &error));
+}
+
+// A CR that does not end a line has no place in the store: the wire would
+// split the field there, and the save could not write it back. It is refused
+// at load with the line, so whatever loads also saves.
+TEST(UnlockerSimState, RefusesABareCrSoThatWhatLoadsSavesBack) {
+    simtest::TempDir dir;
+    const std::string bad[] = {
+        "G,1,la\rbel,2024-01-01 00:00:00\n",
+        "battery=8\r5\n",
+        "version=V2.1\r\r\n",
+        "G,1,a,t\nL,1,A\rB,M,1,,t,1\n",
+        "G,1,a,t\nL,1,A,M,1,,t,1\r",
+    };
+    for (const std::string& text : bad) {
+        {
+            std::ofstream out(dir / "cr.txt", std::ios::binary);
+            out << text;
+        }
+        Options o;
+        std::string error;
+        EXPECT_FALSE(LoadState(dir / "cr.txt", o, &error)) << text;
+        EXPECT_NE(error.find("CR"), std::string::npos) << error;
+    }
+
+    // Line ends of either kind, and commas in the fields that run to the end
+    // of their line: loaded, saved and loaded again unchanged.
+    const std::string good = "battery=50\r\nversion=V1\nG,3,a,t,with,commas\r\n"
+                             "L,3,A,M,1,,t,1,x\n# note\r\n\r\n";
+    {
+        std::ofstream out(dir / "good.txt", std::ios::binary);
+        out << good;
+    }
+    Options first;
+    std::string error;
+    ASSERT_TRUE(LoadState(dir / "good.txt", first, &error)) << error;
+    ASSERT_TRUE(SaveState(dir / "saved.txt", first, &error)) << error;
+    Options second;
+    ASSERT_TRUE(LoadState(dir / "saved.txt", second, &error)) << error;
+    EXPECT_EQ(second.battery, "50");
+    EXPECT_EQ(second.version, "V1");
+    ASSERT_EQ(second.groups.size(), 1u);
+    EXPECT_EQ(second.groups[0].createdAt, "t,with,commas");
+    ASSERT_EQ(second.groups[0].records.size(), 1u);
+    EXPECT_EQ(second.groups[0].records[0].method, "1,x");
 }

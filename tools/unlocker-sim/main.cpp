@@ -1,5 +1,7 @@
-// unlocker-sim: the simulated unlocker as a program. See --help.
-#include "unlocker_sim.h"
+// unlocker-sim: the simulated unlocker as a program. See --help and README.md.
+#include "tools/unlocker-sim/unlocker_sim.h"
+
+#include "text/cp936.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,13 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <getopt.h>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-const char kHelp[] = R"(Usage: unlocker-sim --link PATH [options]
+const char kHelpHead[] = R"(Usage: unlocker-sim --link PATH [options]
 
 Simulated unlocker: serves one pseudo terminal, links it at PATH and answers
 the unlocker's AT command set (AT+IBATTERY, AT+IVERSION, AT+IREADGROUP,
@@ -26,47 +32,39 @@ the link. On start it prints one line to standard output:
 
 The link library opens $VAULTIX_PORT_DIR/COMn, so link at DIR/COM3 and run
 the client with VAULTIX_PORT_DIR=DIR.
-
-Options:
-  --link PATH          symbolic link to the pseudo terminal (required); a stale
-                       link there is replaced, anything else is left alone
-  --state FILE         load the store from FILE when it exists, save it there
-                       on exit
-  --groups N           sample store of N groups (when no state file exists)
-  --records N          records per sample group (default 10)
-  --battery V          battery value (default 85)
-  --version V          version text (default V2.1)
-  --label TEXT         label of sample groups and of groups that a write line
-                       creates: the group number then TEXT (default 号仓库)
-  --help               this text
-
-Faults (for testing the link library):
-  --silent             answer nothing at all
-  --baud N             pace reply bytes at N baud (10 bits a byte)
-  --blank-line         CR LF before every reply
-  --missing-ok         leave out the closing OK line
-  --nul                a NUL byte right before the closing OK line
-  --echo               echo each command line (with CR LF) before its reply
-  --refuse-writes      answer write lines with "+IWRITELOCK: FULL" before OK
-  --hang-up-after N    hang up after answering N commands
-  --hang-up-after-bytes N
-                       hang up once N reply bytes went out (mid-reply)
-
-Texts given here (--battery, --version, --label) are taken as UTF-8 and
-converted to code page 936, the unlocker's encoding.
-
-State file: code page 936 text, one item a line:
-  # comment                       (and empty lines) ignored
-  battery=85
-  version=V2.1
-  G,number,label,createdAt        a group; createdAt runs to the line's end
-  L,group,barcode,model,state,auth,collectedAt,method
-                                  a record of a group named by an earlier G
-                                  line; method runs to the line's end
-Fields are the texts sent on the wire: no comma inside a field but the last,
-no CR or LF. Times read "%Y-%m-%d %H:%M:%S"; state "1" not unlocked, "0"
-unlocked; method "1" scan, "2" wireless, "3" manual.
 )";
+
+const char kHelpTail[] = R"(
+Texts given here (--battery, --version, --label) are taken as UTF-8 and
+converted to code page 936, the unlocker's encoding; a text that code page 936
+cannot hold unchanged, a line break in any of them, or a comma in the label is
+refused.
+
+State file: code page 936 text, one item a line (battery=, version=, G and L
+lines); its format is described in tools/unlocker-sim/README.md.
+)";
+
+// What the command line asks for.
+struct CommandLine {
+    unlocker_sim::Options options;
+    int groups = 0;
+    int records = 10;
+    std::optional<std::string> battery; // override the state file's
+    std::optional<std::string> version;
+    bool help = false;
+};
+
+// Each handler takes the option's value (nullptr for a flag) and returns an
+// error text, empty when the value was taken.
+using Handler = std::function<std::string(CommandLine&, const char*)>;
+
+struct OptionSpec {
+    const char* name;
+    const char* value; // the value's name in the help, nullptr for a flag
+    bool fault;        // listed under "Faults"
+    const char* help;
+    Handler apply;
+};
 
 bool ParseCount(const char* text, int* value) {
     char* end = nullptr;
@@ -79,157 +77,194 @@ bool ParseCount(const char* text, int* value) {
     return true;
 }
 
+Handler Count(const char* option, int CommandLine::*field) {
+    return [option, field](CommandLine& c, const char* value) {
+        return ParseCount(value, &(c.*field)) ? "" : std::string(option) + " needs a count";
+    };
+}
+
+Handler Flag(bool unlocker_sim::Faults::*field) {
+    return [field](CommandLine& c, const char*) {
+        c.options.faults.*field = true;
+        return std::string();
+    };
+}
+
+// A text for the wire: UTF-8 converted to code page 936, refused when it does
+// not convert unchanged or holds a byte in `forbidden` (the state file could
+// not save it back).
+Handler Text(const char* option, const char* forbidden,
+             std::function<std::string&(CommandLine&)> field) {
+    return [option, forbidden, field](CommandLine& c, const char* value) {
+        std::string cp936;
+        if (!text::Utf8ToCp936(value, cp936)) {
+            return std::string(option) + " is not UTF-8 text that code page 936 can hold";
+        }
+        if (cp936.find_first_of(forbidden) != std::string::npos) {
+            return std::string(option) + " may not hold a line break" +
+                   (std::strchr(forbidden, ',') ? " or a comma" : "");
+        }
+        field(c) = cp936;
+        return std::string();
+    };
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+    using unlocker_sim::Faults;
+    static const std::vector<OptionSpec> table = {
+        {"link", "PATH", false,
+         "symbolic link to the pseudo terminal (required); a stale link there is replaced, "
+         "anything else is left alone",
+         [](CommandLine& c, const char* v) {
+             c.options.linkPath = v;
+             return std::string();
+         }},
+        {"state", "FILE", false, "load the store from FILE when it exists, save it there on exit",
+         [](CommandLine& c, const char* v) {
+             c.options.statePath = v;
+             return std::string();
+         }},
+        {"groups", "N", false, "sample store of N groups (when no state file exists)",
+         Count("--groups", &CommandLine::groups)},
+        {"records", "N", false, "records per sample group (default 10)",
+         Count("--records", &CommandLine::records)},
+        {"battery", "V", false, "battery value (default 85)",
+         Text("--battery", "\r\n",
+              [](CommandLine& c) -> std::string& { return c.battery.emplace(); })},
+        {"version", "V", false, "version text (default V2.1)",
+         Text("--version", "\r\n",
+              [](CommandLine& c) -> std::string& { return c.version.emplace(); })},
+        {"label", "TEXT", false,
+         "label of sample groups and of groups that a write line creates: the group number then "
+         "TEXT (default 号仓库)",
+         Text("--label", ",\r\n",
+              [](CommandLine& c) -> std::string& { return c.options.labelSuffix; })},
+        {"help", nullptr, false, "this text",
+         [](CommandLine& c, const char*) {
+             c.help = true;
+             return std::string();
+         }},
+        {"silent", nullptr, true, "answer nothing at all", Flag(&Faults::silent)},
+        {"baud", "N", true, "pace reply bytes at N baud (10 bits a byte)",
+         [](CommandLine& c, const char* v) {
+             int& baud = c.options.faults.baud;
+             return ParseCount(v, &baud) && baud > 0 ? ""
+                                                     : std::string("--baud needs a rate above 0");
+         }},
+        {"blank-line", nullptr, true, "CR LF before every reply", Flag(&Faults::blankLine)},
+        {"missing-ok", nullptr, true, "leave out the closing OK line", Flag(&Faults::missingOk)},
+        {"nul", nullptr, true, "a NUL byte right before the closing OK line",
+         Flag(&Faults::nulBytes)},
+        {"echo", nullptr, true, "echo each command line (with CR LF) before its reply",
+         Flag(&Faults::echo)},
+        {"refuse-writes", nullptr, true, "answer write lines with \"+IWRITELOCK: FULL\" before OK",
+         Flag(&Faults::refuseWrites)},
+        {"hang-up-after", "N", true, "hang up after answering N commands",
+         [](CommandLine& c, const char* v) {
+             return ParseCount(v, &c.options.faults.hangUpAfter)
+                        ? ""
+                        : std::string("--hang-up-after needs a count");
+         }},
+        {"hang-up-after-bytes", "N", true, "hang up once N reply bytes went out (mid-reply)",
+         [](CommandLine& c, const char* v) {
+             int bytes = 0;
+             if (!ParseCount(v, &bytes)) {
+                 return std::string("--hang-up-after-bytes needs a count");
+             }
+             c.options.faults.hangUpAfterBytes = bytes;
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+// "  --name VALUE" in a column of its own, then the help wrapped at 79 columns.
+std::string OptionHelp(const OptionSpec& o) {
+    const size_t indent = 23;
+    const std::string head =
+        std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : std::string());
+    std::string text = head.size() < indent ? head + std::string(indent - head.size(), ' ')
+                                            : head + "\n" + std::string(indent, ' ');
+    size_t column = indent;
+    std::istringstream words(o.help);
+    std::string word;
+    for (bool first = true; words >> word; first = false) {
+        if (!first && column + 1 + word.size() > 79) {
+            text += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text + "\n";
+}
+
+std::string HelpText() {
+    std::string text = kHelpHead;
+    for (bool faults : {false, true}) {
+        text += faults ? "\nFaults (for testing the link library):\n" : "\nOptions:\n";
+        for (const OptionSpec& o : OptionTable()) {
+            if (o.fault == faults) {
+                text += OptionHelp(o);
+            }
+        }
+    }
+    return text + kHelpTail;
+}
+
 int Usage(const std::string& why) {
     std::fprintf(stderr, "unlocker-sim: %s\nTry 'unlocker-sim --help'.\n", why.c_str());
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    enum {
-        kLink = 1000,
-        kState,
-        kGroups,
-        kRecords,
-        kBattery,
-        kVersion,
-        kLabel,
-        kHelpOpt,
-        kSilent,
-        kBaud,
-        kBlank,
-        kMissingOk,
-        kNul,
-        kEcho,
-        kRefuse,
-        kHangUp,
-        kHangUpBytes
-    };
-    static const option kOptions[] = {
-        {"link", required_argument, nullptr, kLink},
-        {"state", required_argument, nullptr, kState},
-        {"groups", required_argument, nullptr, kGroups},
-        {"records", required_argument, nullptr, kRecords},
-        {"battery", required_argument, nullptr, kBattery},
-        {"version", required_argument, nullptr, kVersion},
-        {"label", required_argument, nullptr, kLabel},
-        {"help", no_argument, nullptr, kHelpOpt},
-        {"silent", no_argument, nullptr, kSilent},
-        {"baud", required_argument, nullptr, kBaud},
-        {"blank-line", no_argument, nullptr, kBlank},
-        {"missing-ok", no_argument, nullptr, kMissingOk},
-        {"nul", no_argument, nullptr, kNul},
-        {"echo", no_argument, nullptr, kEcho},
-        {"refuse-writes", no_argument, nullptr, kRefuse},
-        {"hang-up-after", required_argument, nullptr, kHangUp},
-        {"hang-up-after-bytes", required_argument, nullptr, kHangUpBytes},
-        {nullptr, 0, nullptr, 0},
-    };
-
-    unlocker_sim::Options opts;
-    int groups = 0;
-    int records = 10;
-    bool batteryGiven = false;
-    bool versionGiven = false;
-    std::string battery;
-    std::string version;
-    auto toCp936 = [](const char* what, const char* text, std::string* out) {
-        if (!unlocker_sim::Utf8ToCp936(text, out)) {
-            std::fprintf(stderr, "unlocker-sim: %s is not UTF-8 text that code page 936 can hold\n",
-                         what);
-            return false;
-        }
-        return true;
-    };
-
+// 0 when the command line was taken, else the exit status after a message.
+int Parse(int argc, char** argv, CommandLine& c) {
+    const std::vector<OptionSpec>& table = OptionTable();
+    std::vector<option> longOptions;
+    for (size_t i = 0; i < table.size(); ++i) {
+        longOptions.push_back({table[i].name, table[i].value ? required_argument : no_argument,
+                               nullptr, static_cast<int>(1000 + i)});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-        switch (c) {
-        case kLink:
-            opts.linkPath = optarg;
-            break;
-        case kState:
-            opts.statePath = optarg;
-            break;
-        case kGroups:
-            if (!ParseCount(optarg, &groups)) {
-                return Usage("--groups needs a count");
-            }
-            break;
-        case kRecords:
-            if (!ParseCount(optarg, &records)) {
-                return Usage("--records needs a count");
-            }
-            break;
-        case kBattery:
-            if (!toCp936("--battery", optarg, &battery)) {
-                return 2;
-            }
-            batteryGiven = true;
-            break;
-        case kVersion:
-            if (!toCp936("--version", optarg, &version)) {
-                return 2;
-            }
-            versionGiven = true;
-            break;
-        case kLabel:
-            if (!toCp936("--label", optarg, &opts.labelSuffix)) {
-                return 2;
-            }
-            break;
-        case kHelpOpt:
-            std::fputs(kHelp, stdout);
-            return 0;
-        case kSilent:
-            opts.faults.silent = true;
-            break;
-        case kBaud:
-            if (!ParseCount(optarg, &opts.faults.baud) || opts.faults.baud == 0) {
-                return Usage("--baud needs a rate above 0");
-            }
-            break;
-        case kBlank:
-            opts.faults.blankLine = true;
-            break;
-        case kMissingOk:
-            opts.faults.missingOk = true;
-            break;
-        case kNul:
-            opts.faults.nulBytes = true;
-            break;
-        case kEcho:
-            opts.faults.echo = true;
-            break;
-        case kRefuse:
-            opts.faults.refuseWrites = true;
-            break;
-        case kHangUp:
-            if (!ParseCount(optarg, &opts.faults.hangUpAfter)) {
-                return Usage("--hang-up-after needs a count");
-            }
-            break;
-        case kHangUpBytes: {
-            int bytes = 0;
-            if (!ParseCount(optarg, &bytes)) {
-                return Usage("--hang-up-after-bytes needs a count");
-            }
-            opts.faults.hangUpAfterBytes = bytes;
-            break;
-        }
-        default:
+    int code;
+    while ((code = getopt_long(argc, argv, "", longOptions.data(), nullptr)) != -1) {
+        const size_t index = static_cast<size_t>(code - 1000);
+        if (code < 1000 || index >= table.size()) {
             return Usage(std::string("unknown option or missing value: ") +
                          (optind > 0 && optind <= argc ? argv[optind - 1] : "?"));
+        }
+        const std::string error = table[index].apply(c, optarg);
+        if (!error.empty()) {
+            return Usage(error);
+        }
+        if (c.help) {
+            return 0;
         }
     }
     if (optind < argc) {
         return Usage(std::string("unexpected argument: ") + argv[optind]);
     }
-    if (opts.linkPath.empty()) {
+    if (c.options.linkPath.empty()) {
         return Usage("--link PATH is required");
     }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine c;
+    if (const int status = Parse(argc, argv, c); status != 0 || c.help) {
+        if (c.help) {
+            std::fputs(HelpText().c_str(), stdout);
+        }
+        return status;
+    }
+    unlocker_sim::Options& opts = c.options;
 
     // The store: the state file when it exists, else sample data; values
     // given on the command line win over the file's.
@@ -240,14 +275,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     } else {
-        opts.groups = unlocker_sim::SampleGroups(groups, records, opts.labelSuffix);
+        opts.groups = unlocker_sim::SampleGroups(c.groups, c.records, opts.labelSuffix);
     }
     opts.loadStateAtStart = false;
-    if (batteryGiven) {
-        opts.battery = battery;
+    if (c.battery) {
+        opts.battery = *c.battery;
     }
-    if (versionGiven) {
-        opts.version = version;
+    if (c.version) {
+        opts.version = *c.version;
     }
 
     // Signals are taken synchronously by this thread; block them before the
@@ -272,7 +307,7 @@ int main(int argc, char** argv) {
     bool hungUp = false;
     for (;;) {
         timespec tick{0, 100 * 1000 * 1000};
-        int sig = sigtimedwait(&signals, nullptr, &tick);
+        const int sig = sigtimedwait(&signals, nullptr, &tick);
         if (sig == SIGINT || sig == SIGTERM) {
             break;
         }

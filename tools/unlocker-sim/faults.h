@@ -1,0 +1,31 @@
+// Faults that tests switch on to see how the link library copes, and the
+// shaping of reply bytes by them.
+#pragma once
+
+#include <string>
+
+namespace unlocker_sim {
+
+struct Faults {
+    bool silent = false;       // answers nothing at all
+    int baud = 0;              // > 0: pace reply bytes at this rate, 10 bits a byte
+    bool blankLine = false;    // CR LF before every reply
+    bool missingOk = false;    // replies lack the closing OK line
+    bool nulBytes = false;     // a NUL byte right before the closing OK line
+    bool echo = false;         // echoes each command line before its reply
+    bool refuseWrites = false; // write lines are answered with text before OK
+    int hangUpAfter = -1;      // >= 0: close the line after answering N commands
+    // >= 0: close the line once this many reply bytes went out, even in the
+    // middle of a reply (a device unplugged mid-reply).
+    long long hangUpAfterBytes = -1;
+};
+// The counters behind hangUpAfter and hangUpAfterBytes start again from 0
+// whenever the faults are set (and at start).
+
+// The bytes that go out for `reply`, the answer to the received `rawLine`:
+// the echo, then the blank line, then the reply with its closing OK line
+// dropped (missingOk) or a NUL put before it (nulBytes). Silence, pacing and
+// hang-ups are the serving loop's.
+std::string ShapeReply(const std::string& rawLine, std::string reply, const Faults& faults);
+
+} // namespace unlocker_sim
