@@ -5,9 +5,9 @@
 //   3. processor time of the calling thread in at_exchange against the reply
 //      size (it must grow linearly).
 // Usage: vaultix-link-bench [--no-paced]
-#include "bench_records.h"
-#include "unlocker_sim.h"
-#include "vaultix.h"
+#include "bench/common/bench_records.h"
+#include "linklib/vaultix.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <chrono>
 #include <cstdio>

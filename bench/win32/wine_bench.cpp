@@ -6,7 +6,9 @@
 //   3. how long single write exchanges take: 10 ms when the tick counter moved
 //      during the read that brought "OK\r\n", 30 ms when one more empty read
 //      of 20 ms followed.
-#include "bench_records.h"
+#include "bench/common/bench_records.h"
+#include "linklib/export_table.h"
+#include "linklib/vaultix.h"
 
 #include <windows.h>
 
@@ -15,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-using FnConnectExt = int(__stdcall*)(char*, char*, int);
-using FnWrite = int(__stdcall*)(const char*);
-using FnWriteOne = int(__stdcall*)(const char*);
-using FnReadByGroupExt = int(__stdcall*)(int, char*, int);
-using FnNone = int(__stdcall*)();
 
 double NowSeconds() {
     LARGE_INTEGER frequency, counter;
@@ -39,7 +35,9 @@ double CpuSeconds() {
     return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
-template <class Fn> Fn Lookup(HMODULE library, const char* name) {
+// Looks `function` up by its Windows export name.
+template <class Fn> Fn Lookup(HMODULE library, std::string_view function) {
+    const char* name = vaultix::PlatformName(*vaultix::FindExport(function)).data();
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
@@ -51,11 +49,12 @@ int main() {
         std::printf("cannot load vaultix.dll\n");
         return 1;
     }
-    const auto connectExt = Lookup<FnConnectExt>(library, "_vaultix_connect_ext@12");
-    const auto write = Lookup<FnWrite>(library, "vaultix_write");
-    const auto readByGroupExt = Lookup<FnReadByGroupExt>(library, "vaultix_read_by_group_ext");
-    const auto writeOne = Lookup<FnWriteOne>(library, "_vaultix_write_one_lock@4");
-    const auto cleanup = Lookup<FnNone>(library, "vaultix_cleanup");
+    const auto connectExt = Lookup<vaultix_connect_ext_fn>(library, "vaultix_connect_ext");
+    const auto write = Lookup<vaultix_write_fn>(library, "vaultix_write");
+    const auto readByGroupExt =
+        Lookup<vaultix_read_by_group_ext_fn>(library, "vaultix_read_by_group_ext");
+    const auto writeOne = Lookup<vaultix_write_one_lock_fn>(library, "vaultix_write_one_lock");
+    const auto cleanup = Lookup<vaultix_cleanup_fn>(library, "vaultix_cleanup");
     if (!connectExt || !write || !readByGroupExt || !writeOne || !cleanup) {
         std::printf("export missing\n");
         return 1;

@@ -3,9 +3,9 @@
 // first use), has it answer the group read with a 256 KiB reply of lock
 // lines, and runs vaultix-wine-bench.exe, which prints the figures.
 // Usage: vaultix-wine-bench
-#include "bench_records.h"
-#include "unlocker_sim.h"
-#include "wine_runner.h"
+#include "bench/common/bench_records.h"
+#include "tests/win32/wine_runner.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,8 @@
 // The export and import tables of the cross-built vaultix.dll, as the MinGW
 // objdump reads them: exactly the twenty names callers look up, a 32-bit x86
 // DLL, and nothing imported but the platform's own DLLs.
+#include "linklib/export_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,28 +85,9 @@ PeTables Parse(const std::string& output) {
 
 TEST(Win32Dll, ExportsExactlyTheTwentyNames) {
     const PeTables tables = Parse(ObjdumpOutput());
-    const std::set<std::string> expected = {
-        "vaultix_init",
-        "vaultix_cleanup",
-        "vaultix_connect",
-        "_vaultix_connect_ext@12",
-        "vaultix_disconnect",
-        "vaultix_get_version",
-        "vaultix_read",
-        "vaultix_read_ext",
-        "vaultix_read_by_group",
-        "vaultix_read_by_group_ext",
-        "vaultix_read_group",
-        "vaultix_flush",
-        "vaultix_flush_by_group",
-        "vaultix_delete_group",
-        "_vaultix_write_one_lock@4",
-        "vaultix_write",
-        "vaultix_sync_time",
-        "vaultix_read_config",
-        "vaultix_save_config",
-        "vaultix_update",
-    };
+    std::set<std::string> expected;
+    for (const auto& entry : vaultix::kExports)
+        expected.insert(std::string(entry.windowsName));
     const std::set<std::string> actual(tables.exports.begin(), tables.exports.end());
     EXPECT_EQ(tables.exports.size(), actual.size()) << "a name is exported twice";
     for (const std::string& name : expected)

@@ -2,9 +2,10 @@
 // or more simulators as comN in the build's wine prefix, runs the Windows
 // driver (which loads the DLL by name and looks every function up by its
 // export name) and checks the results on both sides of the line.
-#include "unlocker_sim.h"
-#include "wine_runner.h"
-#include "wire_text.h"
+#include "linklib/export_table.h"
+#include "tests/win32/wine_runner.h"
+#include "tests/win32/wire_text.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -130,28 +131,9 @@ protected:
 // Loading and calling convention
 
 TEST_F(WineDll, EveryExportIsFoundByItsNameAndNoOtherSpellingIs) {
-    const std::vector<std::string> expected = {
-        "vaultix_init",
-        "vaultix_cleanup",
-        "vaultix_connect",
-        "_vaultix_connect_ext@12",
-        "vaultix_disconnect",
-        "vaultix_get_version",
-        "vaultix_read",
-        "vaultix_read_ext",
-        "vaultix_read_by_group",
-        "vaultix_read_by_group_ext",
-        "vaultix_read_group",
-        "vaultix_flush",
-        "vaultix_flush_by_group",
-        "vaultix_delete_group",
-        "_vaultix_write_one_lock@4",
-        "vaultix_write",
-        "vaultix_sync_time",
-        "vaultix_read_config",
-        "vaultix_save_config",
-        "vaultix_update",
-    };
+    std::vector<std::string> expected;
+    for (const auto& entry : vaultix::kExports)
+        expected.push_back(std::string(entry.windowsName));
     const std::vector<std::string> lines = DriverLines({"exports"});
     std::vector<std::string> found;
     int extras = 0;
@@ -492,14 +474,35 @@ TEST_F(WineDll, AnUnlockerThatHangsUpMakesTheNextExchangeFail) {
     options.faults.hangUpAfter = 1; // after the battery reply
     AddUnlocker(3, options);
 
-    const auto calls = Driver({"connect_ext:0", "sleep:500", "flush"});
-    ASSERT_EQ(calls.size(), 2u);
+    const auto calls = Driver({"connect_ext:0", "sleep:500", "flush", "version", "read_config:0"});
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].rc, 0);
-    EXPECT_EQ(calls[1].rc, -1);
-    // The command's write deadline (100 ms a byte, 15 bytes) and then the
-    // 3000 ms reply limit run out; nothing waits longer.
-    EXPECT_GE(calls[1].ms, 2950);
-    EXPECT_LT(calls[1].ms, 1500 + 3000 + 3000);
+    // The line is gone: the command cannot be written, and no reply is
+    // waited for. The port stays open all the same.
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(calls[i].rc, -1) << calls[i].op;
+        EXPECT_LT(calls[i].ms, 1000) << calls[i].op;
+    }
+    EXPECT_EQ(calls[3].rc, -3);
+}
+
+TEST_F(WineDll, APulledCableEndsAWriteWithTheLinesAcceptedBeforeIt) {
+    Options options = DefaultOptions();
+    options.groups.clear();
+    options.faults.hangUpAfter = 1 + 2; // the battery probe, then two write lines
+    AddUnlocker(4, options);
+
+    std::string text;
+    for (int i = 1; i <= 6; ++i)
+        text += WriteLine(1, i) + "\n";
+    const auto calls = Driver({"connect_ext:0", "write:" + Esc(text)});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].rc, 2);
+    // Under wine ReadFile does not report the hang-up (Windows' USB serial
+    // drivers fail it), so the line written just before the pull may still
+    // wait out its 3 s; every line after it fails at once instead of waiting
+    // out a write deadline and a reply limit of its own.
+    EXPECT_LT(calls[1].ms, 3000 + 1500);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "wine_runner.h"
+#include "tests/win32/wine_runner.h"
 
-#include "wire_text.h"
+#include "tests/win32/wire_text.h"
 
 #include <cerrno>
 #include <chrono>

@@ -28,8 +28,9 @@
 //   sleep:MS
 #include <windows.h>
 
-#include "vaultix.h"
-#include "wire_text.h"
+#include "linklib/export_table.h"
+#include "linklib/vaultix.h"
+#include "tests/win32/wire_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,33 +39,6 @@
 #include <vector>
 
 namespace {
-
-using FnNone = int(__stdcall*)();
-using FnFields = int(__stdcall*)(char*, char*);
-using FnFieldsFlag = int(__stdcall*)(char*, char*, int);
-using FnField = int(__stdcall*)(char*);
-using FnBuffer = int(__stdcall*)(char*, int);
-using FnGroupBuffer = int(__stdcall*)(int, char*, int);
-using FnInt = int(__stdcall*)(int);
-using FnText = int(__stdcall*)(const char*);
-
-struct ExportInfo {
-    const char* name;
-    int argCount;
-};
-
-const ExportInfo kExports[] = {
-    {VAULTIX_NAME_INIT, 0},           {VAULTIX_NAME_CLEANUP, 0},
-    {VAULTIX_NAME_CONNECT, 2},        {VAULTIX_NAME_CONNECT_EXT, 3},
-    {VAULTIX_NAME_DISCONNECT, 0},     {VAULTIX_NAME_GET_VERSION, 1},
-    {VAULTIX_NAME_READ, 2},           {VAULTIX_NAME_READ_EXT, 2},
-    {VAULTIX_NAME_READ_BY_GROUP, 3},  {VAULTIX_NAME_READ_BY_GROUP_EXT, 3},
-    {VAULTIX_NAME_READ_GROUP, 2},     {VAULTIX_NAME_FLUSH, 0},
-    {VAULTIX_NAME_FLUSH_BY_GROUP, 1}, {VAULTIX_NAME_DELETE_GROUP, 1},
-    {VAULTIX_NAME_WRITE_ONE_LOCK, 1}, {VAULTIX_NAME_WRITE, 1},
-    {VAULTIX_NAME_SYNC_TIME, 0},      {VAULTIX_NAME_READ_CONFIG, 1},
-    {VAULTIX_NAME_SAVE_CONFIG, 1},    {VAULTIX_NAME_UPDATE, 1},
-};
 
 // Names a caller might try that the library must not offer.
 const char* const kNotExported[] = {
@@ -240,52 +214,25 @@ public:
     }
 
 private:
-    static const char* ExportName(const std::string& op) {
-        if (op == "init")
-            return VAULTIX_NAME_INIT;
-        if (op == "cleanup")
-            return VAULTIX_NAME_CLEANUP;
-        if (op == "disconnect")
-            return VAULTIX_NAME_DISCONNECT;
-        if (op == "flush")
-            return VAULTIX_NAME_FLUSH;
-        if (op == "sync_time")
-            return VAULTIX_NAME_SYNC_TIME;
-        if (op == "connect")
-            return VAULTIX_NAME_CONNECT;
-        if (op == "connect_ext")
-            return VAULTIX_NAME_CONNECT_EXT;
+    // The library function an operation calls: "vaultix_" and the
+    // operation's name, but for the three short names.
+    static std::string FunctionName(const std::string& op) {
         if (op == "version")
-            return VAULTIX_NAME_GET_VERSION;
-        if (op == "read")
-            return VAULTIX_NAME_READ;
-        if (op == "read_ext")
-            return VAULTIX_NAME_READ_EXT;
-        if (op == "read_group")
-            return VAULTIX_NAME_READ_GROUP;
-        if (op == "read_by_group")
-            return VAULTIX_NAME_READ_BY_GROUP;
-        if (op == "read_by_group_ext")
-            return VAULTIX_NAME_READ_BY_GROUP_EXT;
-        if (op == "flush_by_group")
-            return VAULTIX_NAME_FLUSH_BY_GROUP;
-        if (op == "delete_group")
-            return VAULTIX_NAME_DELETE_GROUP;
-        if (op == "read_config")
-            return VAULTIX_NAME_READ_CONFIG;
-        if (op == "save_config")
-            return VAULTIX_NAME_SAVE_CONFIG;
-        if (op == "update")
-            return VAULTIX_NAME_UPDATE;
+            return "vaultix_get_version";
         if (op == "write_one")
-            return VAULTIX_NAME_WRITE_ONE_LOCK;
-        return VAULTIX_NAME_WRITE;
+            return "vaultix_write_one_lock";
+        if (op == "write_null")
+            return "vaultix_write";
+        return "vaultix_" + op;
     }
 
-    // Looked up at each use, never kept.
+    // Looked up by its Windows export name at each use, never kept.
     template <class Fn> Fn Lookup(const std::string& op) {
+        const vaultix::ExportEntry* entry = vaultix::FindExport(FunctionName(op));
+        if (entry == vaultix::kExports + vaultix::kExportCount)
+            return nullptr;
         return reinterpret_cast<Fn>(
-            reinterpret_cast<void*>(GetProcAddress(m_library, ExportName(op))));
+            reinterpret_cast<void*>(GetProcAddress(m_library, entry->windowsName.data())));
     }
 
     void StartCall() {
@@ -315,9 +262,9 @@ private:
     }
 
     bool ListExports() {
-        for (const ExportInfo& info : kExports)
-            std::printf("export %s %s\n", info.name,
-                        GetProcAddress(m_library, info.name) ? "found" : "missing");
+        for (const vaultix::ExportEntry& entry : vaultix::kExports)
+            std::printf("export %s %s\n", entry.windowsName.data(),
+                        GetProcAddress(m_library, entry.windowsName.data()) ? "found" : "missing");
         for (const char* name : kNotExported)
             std::printf("extra %s %s\n", name,
                         GetProcAddress(m_library, name) ? "found" : "missing");
@@ -330,22 +277,23 @@ private:
         // arguments, except the connects, which search and find nothing; all
         // arguments point at a scratch area big enough for any field.
         static char scratch[256];
-        for (const ExportInfo& info : kExports) {
-            void* fn = reinterpret_cast<void*>(GetProcAddress(m_library, info.name));
+        for (const vaultix::ExportEntry& entry : vaultix::kExports) {
+            const char* name = entry.windowsName.data();
+            void* fn = reinterpret_cast<void*>(GetProcAddress(m_library, name));
             if (fn == nullptr) {
-                std::printf("pops %s missing\n", info.name);
+                std::printf("pops %s missing\n", name);
                 continue;
             }
             std::memset(scratch, 0, sizeof scratch);
-            const int left = vaultix_driver_stack_left(fn, info.argCount, scratch);
-            std::printf("pops %s %d\n", info.name, left);
+            const int left = vaultix_driver_stack_left(fn, entry.argumentBytes / 4, scratch);
+            std::printf("pops %s %d\n", name, left);
         }
         std::fflush(stdout);
         return true;
     }
 
     bool CallNone(const std::string& op) {
-        const auto fn = Lookup<FnNone>(op);
+        const auto fn = Lookup<vaultix_init_fn>(op);
         if (fn == nullptr)
             return Missing(op);
         StartCall();
@@ -359,13 +307,13 @@ private:
         GuardedBuffer battery(VAULTIX_BATTERY_FIELD_SIZE);
         int rc = 0;
         if (op == "connect") {
-            const auto fn = Lookup<FnFields>(op);
+            const auto fn = Lookup<vaultix_connect_fn>(op);
             if (fn == nullptr)
                 return Missing(op);
             StartCall();
             rc = fn(port.Data(), battery.Data());
         } else {
-            const auto fn = Lookup<FnFieldsFlag>(op);
+            const auto fn = Lookup<vaultix_connect_ext_fn>(op);
             if (fn == nullptr)
                 return Missing(op);
             StartCall();
@@ -376,7 +324,7 @@ private:
     }
 
     bool CallVersion() {
-        const auto fn = Lookup<FnField>("version");
+        const auto fn = Lookup<vaultix_get_version_fn>("version");
         if (fn == nullptr)
             return Missing("version");
         GuardedBuffer version(VAULTIX_VERSION_FIELD_SIZE);
@@ -387,7 +335,7 @@ private:
     }
 
     bool CallBuffer(const std::string& op, int size) {
-        const auto fn = Lookup<FnBuffer>(op);
+        const auto fn = Lookup<vaultix_read_fn>(op);
         if (fn == nullptr)
             return Missing(op);
         GuardedBuffer buffer(size);
@@ -398,7 +346,7 @@ private:
     }
 
     bool CallGroupBuffer(const std::string& op, int group, int size) {
-        const auto fn = Lookup<FnGroupBuffer>(op);
+        const auto fn = Lookup<vaultix_read_by_group_fn>(op);
         if (fn == nullptr)
             return Missing(op);
         GuardedBuffer buffer(size);
@@ -409,7 +357,7 @@ private:
     }
 
     bool CallInt(const std::string& op, int value) {
-        const auto fn = Lookup<FnInt>(op);
+        const auto fn = Lookup<vaultix_flush_by_group_fn>(op);
         if (fn == nullptr)
             return Missing(op);
         StartCall();
@@ -419,7 +367,7 @@ private:
     }
 
     bool CallText(const std::string& op, const std::string& escaped) {
-        const auto fn = Lookup<FnText>(op == "write_null" ? "write" : op);
+        const auto fn = Lookup<vaultix_write_fn>(op);
         if (fn == nullptr)
             return Missing(op);
         std::string text;
