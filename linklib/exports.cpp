@@ -104,9 +104,9 @@ int ExchangeGroupCommand(const char* format, int group, std::uint32_t limitMs) {
 // is sent.
 int ReadInto(const char* command, char* buffer, int size, std::uint32_t limitMs) {
     if (!g_port.IsOpen())
-        return -2;
+        return VAULTIX_NO_PORT;
     if (buffer == nullptr || size <= 0)
-        return -1;
+        return VAULTIX_NO_REPLY;
     return at_exchange(g_port, command, buffer, size, limitMs);
 }
 
@@ -136,12 +136,12 @@ bool ProbeBattery(char* battery) {
 extern "C" {
 
 int VAULTIX_API vaultix_init(void) {
-    return 0;
+    return VAULTIX_OK;
 }
 
 int VAULTIX_API vaultix_cleanup(void) {
     g_port.Close();
-    return 0;
+    return VAULTIX_OK;
 }
 
 int VAULTIX_API vaultix_connect_ext(char* portName, char* battery, int syncTime) {
@@ -161,11 +161,11 @@ int VAULTIX_API vaultix_connect_ext(char* portName, char* battery, int syncTime)
             vaultix_sync_time();
         if (portName != nullptr)
             std::snprintf(portName, VAULTIX_PORT_FIELD_SIZE, "COM%d", port);
-        return 0;
+        return VAULTIX_OK;
     }
     if (battery != nullptr)
         battery[0] = '\0';
-    return -2;
+    return VAULTIX_NO_PORT;
 }
 
 int VAULTIX_API vaultix_connect(char* portName, char* battery) {
@@ -174,22 +174,22 @@ int VAULTIX_API vaultix_connect(char* portName, char* battery) {
 
 int VAULTIX_API vaultix_disconnect(void) {
     g_port.Close();
-    return 0;
+    return VAULTIX_OK;
 }
 
 int VAULTIX_API vaultix_get_version(char* version) {
     if (!g_port.IsOpen())
-        return -2;
+        return VAULTIX_NO_PORT;
     char reply[kVersionReplySize];
     const int length = at_exchange(g_port, "AT+IVERSION\r\n", reply, sizeof reply, kShortLimitMs);
     if (length <= 0 || std::strncmp(reply, kVersionPrefix, kPrefixLength) != 0)
-        return -1;
+        return VAULTIX_NO_REPLY;
     if (version != nullptr) {
         std::strncpy(version, reply + kPrefixLength, kVersionFieldSize);
         version[kVersionFieldSize - 1] = '\0';
         CutAtLineEnd(version);
     }
-    return 0;
+    return VAULTIX_OK;
 }
 
 int VAULTIX_API vaultix_read(char* buffer, int size) {
@@ -226,9 +226,9 @@ int VAULTIX_API vaultix_delete_group(int group) {
 
 int VAULTIX_API vaultix_write_one_lock(const char* line) {
     if (!g_port.IsOpen())
-        return -2;
+        return VAULTIX_NO_PORT;
     if (line == nullptr || std::strlen(line) > static_cast<std::size_t>(kMaxWriteLine))
-        return -1;
+        return VAULTIX_NO_REPLY;
     char command[kLongCommandSize];
     std::snprintf(command, sizeof command, "%s%s\r\n", kWriteCommandHead, line);
     return ExchangeFixed(command, kShortLimitMs);
@@ -236,7 +236,7 @@ int VAULTIX_API vaultix_write_one_lock(const char* line) {
 
 int VAULTIX_API vaultix_write(const char* text) {
     if (!g_port.IsOpen())
-        return -2;
+        return VAULTIX_NO_PORT;
     if (text == nullptr)
         return 0;
     int accepted = 0;
@@ -258,12 +258,12 @@ int VAULTIX_API vaultix_write(const char* text) {
             end = cursor + std::strlen(cursor);
         const std::size_t length = static_cast<std::size_t>(end - cursor);
         if (length > static_cast<std::size_t>(kMaxWriteLine))
-            return -1;
+            return VAULTIX_NO_REPLY;
         if (length > 0) {
             char line[kLongCommandSize];
             std::memcpy(line, cursor, length);
             line[length] = '\0';
-            if (vaultix_write_one_lock(line) == 0)
+            if (vaultix_write_one_lock(line) == VAULTIX_OK) // OK with nothing before it
                 ++accepted;
         }
         if (*end == '\0')
@@ -275,7 +275,7 @@ int VAULTIX_API vaultix_write(const char* text) {
 
 int VAULTIX_API vaultix_sync_time(void) {
     if (!g_port.IsOpen())
-        return -2;
+        return VAULTIX_NO_PORT;
     char command[kLongCommandSize];
     const auto now = static_cast<std::int32_t>(std::time(nullptr));
     std::snprintf(command, sizeof command, "AT+ISYNCTIME=%d\r\n", static_cast<int>(now));
@@ -283,15 +283,15 @@ int VAULTIX_API vaultix_sync_time(void) {
 }
 
 int VAULTIX_API vaultix_read_config(int) {
-    return g_port.IsOpen() ? -3 : -2;
+    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
 }
 
 int VAULTIX_API vaultix_save_config(int) {
-    return g_port.IsOpen() ? -3 : -2;
+    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
 }
 
 int VAULTIX_API vaultix_update(int) {
-    return g_port.IsOpen() ? -3 : -2;
+    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
 }
 
 } // extern "C"
