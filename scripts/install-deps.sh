@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev
     libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
     g++-mingw-w64-i686 wine wine32:i386
 )
