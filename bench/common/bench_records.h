@@ -1,25 +1,27 @@
 // The records both exchange benchmarks move, so that the Linux library and
 // the Windows DLL are measured on the same bytes. Standard C++ only: the
-// Windows side is cross-built.
+// Windows side is cross-built (with the simulator's record-line formatters).
 #pragma once
+
+#include "tools/unlocker-sim/record_lines.h"
 
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-// A reply of lock lines of about `bytes` bytes, "OK\r\n" included.
+// A reply of lock lines of group 1 of about `bytes` bytes, "OK\r\n" included.
 inline std::string LockReply(std::size_t bytes) {
+    unlocker_sim::LockRecord record{
+        "", "M", "1", "0123456789ABCDEF0123456789ABCDEF", "2024-05-01 10:00:00", "1"};
     std::string reply;
-    int n = 0;
-    const std::string tail = ",M,1,0123456789ABCDEF0123456789ABCDEF,2024-05-01 10:00:00,1\r\n";
-    for (;;) {
+    for (int n = 0;; ++n) {
         char barcode[32];
-        std::snprintf(barcode, sizeof barcode, "1,%016d", n++);
-        if (reply.size() + std::strlen(barcode) + tail.size() + 4 > bytes)
+        std::snprintf(barcode, sizeof barcode, "%016d", n);
+        record.barcode = barcode;
+        const std::string line = unlocker_sim::LockLine(1, record);
+        if (reply.size() + line.size() + 4 > bytes)
             break;
-        reply += barcode;
-        reply += tail;
+        reply += line;
     }
     return reply + "OK\r\n";
 }
@@ -28,9 +30,9 @@ inline std::string LockReply(std::size_t bytes) {
 inline std::string WriteLines(int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
-        char line[128];
-        std::snprintf(line, sizeof line, "1,%016d,0,1,0123456789ABCDEF0123456789ABCDEF\n", i);
-        text += line;
+        char barcode[32];
+        std::snprintf(barcode, sizeof barcode, "%016d", i);
+        text += unlocker_sim::WriteLine(1, barcode, "1", "0123456789ABCDEF0123456789ABCDEF") + "\n";
     }
     return text;
 }

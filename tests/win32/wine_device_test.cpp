@@ -5,6 +5,7 @@
 #include "linklib/export_table.h"
 #include "tests/win32/wine_runner.h"
 #include "tests/win32/wire_text.h"
+#include "tools/unlocker-sim/record_lines.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <gtest/gtest.h>
@@ -31,44 +32,15 @@ std::string Esc(const std::string& bytes) {
     return wire_text::Escape(bytes);
 }
 
-std::string GroupLines(const std::vector<Group>& groups) {
-    std::string text;
-    for (const Group& g : groups)
-        text += std::to_string(g.number) + "," + g.label + "," + g.createdAt + "\r\n";
-    return text;
-}
-
-// Lock lines as the newer read command returns them (seven fields).
-std::string LockLines(const std::vector<Group>& groups, int only = -1) {
-    std::string text;
-    for (const Group& g : groups) {
-        if (only >= 0 && g.number != only)
-            continue;
-        for (const auto& r : g.records)
-            text += std::to_string(g.number) + "," + r.barcode + "," + r.model + "," + r.lockState +
-                    "," + r.authCode + "," + r.collectedAt + "," + r.method + "\r\n";
-    }
-    return text;
-}
-
-// Lock lines as the older read command returns them (four fields).
-std::string OldLockLines(const std::vector<Group>& groups, int only = -1) {
-    std::string text;
-    for (const Group& g : groups) {
-        if (only >= 0 && g.number != only)
-            continue;
-        for (const auto& r : g.records)
-            text += std::to_string(g.number) + "," + r.barcode + "," + r.lockState + "," +
-                    r.authCode + "\r\n";
-    }
-    return text;
-}
+using unlocker_sim::GroupLines;
+using unlocker_sim::LockLines;
+using unlocker_sim::OlderLockLines;
 
 // A write line "group,barcode,0,state,authcode" of the program's format.
 std::string WriteLine(int group, int n) {
     char barcode[17];
     std::snprintf(barcode, sizeof barcode, "WB%014d", n);
-    return std::to_string(group) + "," + barcode + ",0,1,0123456789ABCDEF0123456789ABCDEF";
+    return unlocker_sim::WriteLine(group, barcode, "1", "0123456789ABCDEF0123456789ABCDEF");
 }
 
 class WineDll : public ::testing::Test {
@@ -281,7 +253,7 @@ TEST_F(WineDll, QueriesAndReadsHandBackTheRepliesUnchanged) {
     EXPECT_EQ(calls[1].Field("text_guard"), "ok");
 
     const std::string expected[] = {GroupLines(groups), LockLines(groups, 2),
-                                    OldLockLines(groups, 1), OldLockLines(groups),
+                                    OlderLockLines(groups, 1), OlderLockLines(groups),
                                     LockLines(groups)};
     for (int i = 0; i < 5; ++i) {
         const Call& call = calls[static_cast<std::size_t>(i + 2)];
