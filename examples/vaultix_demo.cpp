@@ -8,16 +8,17 @@
 //
 // On Linux, VAULTIX_PORT_DIR=DIR makes port n mean DIR/COMn (that is how
 // scripts/run.sh reaches unlocker-sim). The unlocker's texts are code page
-// 936; they are converted to UTF-8 for the terminal.
-#include "vaultix.h"
+// 936; they are converted to UTF-8 for the terminal. The write lines are
+// built with the simulated unlocker's record-line formatters.
+#include "linklib/vaultix.h"
+#include "text/cp936.h"
+#include "tools/unlocker-sim/record_lines.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iconv.h>
 #include <string>
 #include <vector>
 
@@ -26,29 +27,10 @@ namespace {
 const int kGroupBufferSize = 131072;  // as the program sizes it
 const int kRecordBufferSize = 262144; // one group's records
 
-// Code page 936 to UTF-8; a byte that does not convert shows as '?'.
+// Code page 936 to UTF-8 for the terminal; a byte that does not convert
+// shows as a visible escape character instead of being dropped.
 std::string ToTerminal(const std::string& cp936) {
-    iconv_t cd = iconv_open("UTF-8", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        return cp936;
-    }
-    std::string out;
-    char* in = const_cast<char*>(cp936.data());
-    size_t inLeft = cp936.size();
-    while (inLeft > 0) {
-        char buffer[1024];
-        char* o = buffer;
-        size_t oLeft = sizeof buffer;
-        size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buffer, static_cast<size_t>(o - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += '?'; // EILSEQ or a cut-off sequence: skip one byte
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
+    return text::Cp936ToUtf8Lossless(cp936);
 }
 
 // Splits a reply into lines at every CR and LF; empty lines vanish.
@@ -232,11 +214,11 @@ int main(int argc, char** argv) {
     const std::string code2 = "DEMO" + digits + "1";
     const char* barcode1 = code1.c_str();
     const char* barcode2 = code2.c_str();
-    char text[256];
-    std::snprintf(text, sizeof text, "%d,%s,0,1,\n%d,%s,0,0,%s\n", firstGroup, barcode1, firstGroup,
-                  barcode2, "00112233445566778899AABBCCDDEEFF");
+    const std::string text =
+        unlocker_sim::WriteLine(firstGroup, code1, "1", "") + "\n" +
+        unlocker_sim::WriteLine(firstGroup, code2, "0", "00112233445566778899AABBCCDDEEFF") + "\n";
     std::printf("Writing two records into group %d: %s, %s\n", firstGroup, barcode1, barcode2);
-    rc = vaultix_write(text);
+    rc = vaultix_write(text.c_str());
     if (rc < 0) {
         return Fail("writing the records failed: no acceptable reply within 3 s", rc);
     }
