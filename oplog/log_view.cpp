@@ -1,0 +1,274 @@
+#include "oplog/log_view.h"
+
+#include "app/form_layout.h"
+#include "app/prompts.h"
+#include "app/toolkit/gui_button.h"
+#include "app/toolkit/gui_draw_layer.h"
+#include "oplog/log_line.h"
+#include "oplog/oplog.h"
+#include "res/icons.h"
+#include "text/cp936.h"
+#include "ui/reportlist/grid_list_ctrl.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/imaglist.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The level icons, in level order (image index = level).
+const char* const kLevelIcons[kLogLevelCount] = {
+    "log_level_note",    // 0: green and yellow i in a speech bubble
+    "log_level_info",    // 1: blue i in a speech bubble
+    "log_level_warning", // 2: red and yellow i in a speech bubble
+    "log_level_stop",    // 3: red round sign
+};
+constexpr int kIconSize = 16;
+
+// The list of the form: report view, single selection, border; the headings
+// are clickable (no LVS_NOSORTHEADER).
+constexpr StyleBits kListTemplateStyle = kLvsReport | kLvsSingleSel | kWsBorder;
+constexpr StyleBits kListShowSelAlways = kLvsReport | kLvsShowSelAlways; // 9
+// Grid lines, full-row selection, one-click activation, underlined hot item.
+constexpr StyleBits kListExtendedStyle = 0x861;
+
+wxString U8(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
+
+// Log bytes for display: bytes that do not decode stay visible.
+wxString Display(const std::string& cp936) {
+    return wxString::FromUTF8(text::Cp936ToUtf8Lossless(cp936));
+}
+
+// A path as the file functions take it: code page 936 (the system's ANSI
+// path strings) on Windows, the file-name encoding elsewhere - the form in
+// which the program hands its directory to the log writer.
+std::string FileSystemBytes(const wxString& path) {
+#ifdef _WIN32
+    std::string bytes;
+    text::Utf8ToCp936(path.utf8_string(), bytes);
+    return bytes;
+#else
+    const wxCharBuffer bytes = path.fn_str();
+    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+#endif
+}
+
+// The path as a log argument: its code page 936 bytes; a path with a
+// character outside code page 936 goes in with its file-name bytes.
+std::string LogArgument(const wxString& path) {
+    std::string bytes;
+    if (text::Utf8ToCp936(path.utf8_string(), bytes))
+        return bytes;
+    return FileSystemBytes(path);
+}
+
+std::optional<std::int64_t> ModificationSeconds(const std::string& path) {
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(fs::path(path), error);
+    if (error)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    contents.clear();
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+        contents.append(block, got);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+// Copies `source` to `target`, replacing it. True only when every byte was
+// read and written and the target was closed without an error.
+bool CopyWholeFile(const std::string& source, const std::string& target) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (!in)
+        return false;
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char block[65536];
+    std::size_t got;
+    while (ok && (got = std::fread(block, 1, sizeof block, in)) > 0)
+        ok = std::fwrite(block, 1, got, out) == got;
+    ok = ok && !std::ferror(in);
+    ok = std::fflush(out) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    std::fclose(in);
+    return ok;
+}
+
+// True when both names reach the same file (another spelling, a link, a
+// case-insensitive file system): copying onto it would empty the log first.
+bool IsSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return fs::equivalent(fs::path(a), fs::path(b), error) && !error;
+}
+
+} // namespace
+
+CLogView::CLogView(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_timer(this, LOG_REFRESH_TIMER) {
+    // Dialog template: 213 x 208 dialog units.
+    SetSize(DialogRect(this, 0, 0, 213, 208).GetSize());
+    const wxRect clear = DialogRect(this, 7, 187, 50, 14);
+    const wxRect exportRect = DialogRect(this, 61, 187, 50, 14);
+    const wxRect list = DialogRect(this, 7, 7, 199, 163);
+    m_btnClear =
+        new CGuiButton(this, IDC_LOG_CLEAR, U8("清空"), clear.GetPosition(), clear.GetSize());
+    m_btnExport = new CGuiButton(this, IDC_LOG_EXPORT, U8("导出"), exportRect.GetPosition(),
+                                 exportRect.GetSize());
+    m_listLog = new CGridListCtrl(this, IDC_LOG_LIST, &list, kListTemplateStyle);
+
+    Bind(wxEVT_SIZE, &CLogView::OnSize, this);
+    Bind(wxEVT_TIMER, &CLogView::OnTimer, this, LOG_REFRESH_TIMER);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnClearLog(); }, IDC_LOG_CLEAR);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportLog(); }, IDC_LOG_EXPORT);
+}
+
+CLogView::~CLogView() {
+    m_timer.Stop();
+    // The list outlives this object's members (children go last): it must
+    // not keep the image list it is about to lose.
+    if (m_listLog)
+        m_listLog->SetImageList(nullptr);
+}
+
+void CLogView::OnInitialUpdate() {
+    ApplyFormBackground(this);
+
+    for (CGuiButton* button : {m_btnClear, m_btnExport}) {
+        if (!button)
+            continue;
+        button->SetCaption(button->GetLabel());
+        button->SetStyleBorder(3);
+    }
+
+    m_imageList = std::make_unique<wxImageList>(kIconSize, kIconSize, true, 0);
+    for (const char* name : kLevelIcons) {
+        wxBitmap icon =
+            LoadSvgIcon(name, wxSize(kIconSize, kIconSize)).GetBitmap(wxSize(kIconSize, kIconSize));
+        // A missing picture must not shift the indexes of the others.
+        if (!icon.IsOk())
+            icon = wxBitmap(kIconSize, kIconSize);
+        m_imageList->Add(icon);
+    }
+
+    m_listLog->SetImageList(m_imageList.get());
+    m_listLog->ModifyStyle(0, kListShowSelAlways, 0);
+    m_listLog->SetExtendedStyle(kListExtendedStyle);
+    m_listLog->InsertColumn(0, wxString(), 0, 20, -1);
+    m_listLog->InsertColumn(1, U8("时间"), 0, 220, -1);
+    m_listLog->InsertColumn(2, U8("内容"), 0, 900, -1);
+
+    ReloadLog();
+    m_timer.StartOnce(kLogRefreshMilliseconds);
+}
+
+void CLogView::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    const wxSize client = GetClientSize();
+    LayoutControls(client.GetWidth(), client.GetHeight());
+}
+
+// The buttons in a row 5 pixels above the bottom edge, 5 pixels from the left
+// and apart; the list fills the rest with a margin of 2 pixels.
+void CLogView::LayoutControls(int cx, int cy) {
+    int x = 5;
+    int h = 0;
+    for (CGuiButton* button : {m_btnClear, m_btnExport}) {
+        if (!button) {
+            x += 100;
+            continue;
+        }
+        const wxSize size = button->GetSize();
+        h = size.GetHeight();
+        button->Move(x, cy - h - 5);
+        button->Refresh();
+        x += size.GetWidth() + 5;
+    }
+    if (m_listLog)
+        m_listLog->SetSize(2, 2, cx - 4, cy - h - 12);
+}
+
+void CLogView::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() == LOG_REFRESH_TIMER) {
+        ReloadLog();
+        m_timer.StartOnce(kLogRefreshMilliseconds);
+    }
+    event.Skip();
+}
+
+void CLogView::ReloadLog() {
+    const std::string path = GetLogFilePath();
+    // A missing file leaves the list as it is.
+    const std::optional<std::int64_t> modified = ModificationSeconds(path);
+    if (!modified || modified == m_timeLoaded)
+        return;
+    // Noted before reading: a file that cannot be read now is tried again only
+    // after it changes.
+    m_timeLoaded = modified;
+
+    std::string contents;
+    if (!ReadWholeFile(path, contents))
+        return;
+
+    m_listLog->DeleteRows(RS_ALL);
+    int counter = 0;
+    for (const LogRow& row : ParseLogText(contents)) {
+        const int index = m_listLog->InsertRow(counter, wxString(), row.level);
+        m_listLog->SetCellText(index, 1, Display(row.time));
+        m_listLog->SetCellText(index, 2, Display(row.message));
+        m_listLog->SetCellBkColor(index, -1, LogLevelColor(row.level), true);
+        ++counter;
+    }
+    const int count = m_listLog->GetRowCount(RS_ALL);
+    if (count > 0)
+        m_listLog->EnsureVisible(count - 1);
+}
+
+void CLogView::OnClearLog() {
+    ClearLog();
+    WriteLog(1, "%s", text::ToCp936("清空日志").c_str());
+    ReloadLog();
+}
+
+void CLogView::OnExportLog() {
+    prompts::FileRequest request;
+    request.parent = this;
+    request.save = true;
+    request.initialName = "log.txt";
+    request.filter = U8("日志文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||");
+    request.extension = "txt";
+    const wxString chosen = prompts::ChooseFile(request);
+    if (chosen.empty())
+        return;
+
+    WriteLog(1, text::ToCp936("导出日志列表到文件[%s]").c_str(), LogArgument(chosen).c_str());
+
+    const std::string source = GetLogFilePath();
+    const std::string target = FileSystemBytes(chosen);
+    if (target == source || IsSameFile(source, target))
+        return;
+    if (target.empty() || !CopyWholeFile(source, target))
+        prompts::Tell(U8("导出日志失败！"), this);
+}
