@@ -27,6 +27,7 @@ const char kSeparator = '/';
 
 // The writer is called from the user-interface thread only.
 std::FILE* g_stream = nullptr;
+std::string g_streamPath; // where g_stream was opened
 std::string g_directory;
 
 // True when the path ends with a directory separator. On Windows the path is
@@ -87,7 +88,8 @@ void CloseStream() {
 
 int OpenStream() {
     CloseStream();
-    g_stream = OpenForAppend(JoinLogPath(g_directory));
+    g_streamPath = JoinLogPath(g_directory);
+    g_stream = OpenForAppend(g_streamPath);
     if (g_stream == nullptr) {
         // There is no log to put this in; a diagnostic output is all there is.
         std::fputs("cannot open log!\n", stderr);
@@ -125,7 +127,7 @@ void SetLogDirectory(const std::string& directory) {
 }
 
 std::string GetLogFilePath() {
-    return JoinLogPath(g_directory);
+    return g_stream != nullptr ? g_streamPath : JoinLogPath(g_directory);
 }
 
 std::string ChooseLogDirectory(const std::string& programDirectory,

@@ -12,7 +12,8 @@
 // The directory that holds log.txt (normally the program directory). Set it
 // before OpenLog; changing it affects the next OpenLog or ClearLog.
 void SetLogDirectory(const std::string& directory);
-// directory + separator + "log.txt".
+// The file the log is written to: the path the open stream was opened at;
+// with no stream open, directory + separator + "log.txt" (the next OpenLog's).
 std::string GetLogFilePath();
 // The program directory when a file can be created there, otherwise the
 // per-user fallback directory (created when missing).

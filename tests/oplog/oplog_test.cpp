@@ -97,6 +97,14 @@ TEST_F(OplogTest, LogPathIsDirectoryAndLogTxt) {
     EXPECT_EQ(GetLogFilePath(), "/opt/quillon/log.txt");
 }
 
+TEST_F(OplogTest, LogPathIsTheOpenFileUntilItIsClosed) {
+    ASSERT_EQ(OpenLog(), 0);
+    SetLogDirectory("/opt/quillon");
+    EXPECT_EQ(GetLogFilePath(), LogPath().string());
+    CloseLog();
+    EXPECT_EQ(GetLogFilePath(), "/opt/quillon/log.txt");
+}
+
 TEST_F(OplogTest, LineIsLevelLocalTimeAndMessageEndedByCrLf) {
     ASSERT_EQ(OpenLog(), 0);
     const std::string start = Cp936("程序启动");
