@@ -13,6 +13,7 @@
 #include "app/toolkit/gui_mini_tool.h"
 #include "app/toolkit/gui_tool_button.h"
 #include "oplog/log_view.h"
+#include "records/record_view.h"
 #include "res/icons.h"
 #include "text/cp936.h"
 
@@ -23,19 +24,12 @@
 #include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/iconbndl.h>
-#include <wx/panel.h>
 #include <wx/splitter.h>
-
-// Until the record view lands: an empty form in its place.
-class CVaultixView : public wxPanel {
-public:
-    explicit CVaultixView(wxWindow* parent) : wxPanel(parent) {}
-    void OnInitialUpdate() {}
-    void RefreshFromUnlocker() {}
-};
 
 namespace {
 
+// The caption bar and the client splitter take automatic window ids: wx
+// window ids stop at 32767, below the Win32 ids 32801 and 0xE900.
 // Win32 window style "visible and child", as the toolkit takes it.
 constexpr long kVisibleChild = 0x50000000;
 constexpr int kCaptionBarHeight = 32;
@@ -167,7 +161,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::CreateCaptionBar() {
     m_capBar = new GuiCapOutBar;
-    if (!m_capBar->Create(kVisibleChild, this, kIdCaptionBar, kCaptionBarHeight))
+    if (!m_capBar->Create(kVisibleChild, this, wxID_ANY, kCaptionBarHeight))
         return false;
     m_miniSplitter = new CGuiMiniSplitter;
     if (!m_capBar->SetSplitter(m_miniSplitter))
@@ -207,7 +201,7 @@ bool CMainFrame::CreateCaptionBar() {
 }
 
 bool CMainFrame::CreateClient() {
-    m_splitter = new wxSplitterWindow(this, kIdClientSplitter, wxDefaultPosition, wxDefaultSize,
+    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                       wxSP_LIVE_UPDATE | wxSP_NOBORDER);
     m_splitter->SetSashGravity(0.0); // the navigation column keeps its width
     m_splitter->SetMinimumPaneSize(20);
@@ -442,7 +436,14 @@ void CMainFrame::TakeScreenshotAndExit() {
     ExitProcess(saved && !m_strPort.empty() ? 0 : 1);
 }
 
-void CMainFrame::OnClose(wxCloseEvent& /*event*/) {
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    // Work in the record list that is neither written nor saved: the
+    // operator may keep the window open.
+    if (auto* records = dynamic_cast<CVaultixView*>(GetContentView());
+        records != nullptr && event.CanVeto() && !records->ConfirmDiscardChanges()) {
+        event.Veto();
+        return;
+    }
     // The frame goes, taking the library (and the open port) with it; then
     // the process ends at once. The exit step does not run.
     m_startupTimer.Stop();

@@ -33,8 +33,6 @@ public:
     static constexpr int kIdConnectionButton = 32795;
     static constexpr int kIdBatteryButton = 32798;
     static constexpr int kIdVersionButton = 32821;
-    static constexpr int kIdCaptionBar = 32801;
-    static constexpr int kIdClientSplitter = 0xE900;
     static constexpr int kStartupTimer = 10002;
     static constexpr int kStartupDelayMs = 100;
 

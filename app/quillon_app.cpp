@@ -71,7 +71,7 @@ bool CQuillonApp::OnInit() {
     WriteLog(1, "%s", text::ToCp936("程序启动").c_str());
 
     if (!ScreenshotPath().empty())
-        AnswerOkBoxesAutomatically();
+        RunUnattended();
 
     // wx skips OnExit when OnInit fails, so the refusals run the exit step
     // themselves.

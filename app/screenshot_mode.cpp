@@ -6,6 +6,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -15,6 +16,8 @@ wxString ScreenshotPath() {
     wxGetEnv("QUILLON_SCREENSHOT", &path);
     return path;
 }
+
+namespace {
 
 void AnswerOkBoxesAutomatically() {
     prompts::SetAskHandler([](const prompts::Request& request) {
@@ -29,6 +32,20 @@ void AnswerOkBoxesAutomatically() {
         AnswerOkBoxesAutomatically();
         return answer;
     });
+}
+
+void PrintAssertion(const wxString& file, int line, const wxString& function,
+                    const wxString& condition, const wxString& message) {
+    std::fprintf(stderr, "Quillon: assertion %s failed in %s (%s:%d): %s\n",
+                 condition.utf8_str().data(), function.utf8_str().data(), file.utf8_str().data(),
+                 line, message.utf8_str().data());
+}
+
+} // namespace
+
+void RunUnattended() {
+    AnswerOkBoxesAutomatically();
+    wxSetAssertHandler(PrintAssertion);
 }
 
 bool SaveWindowImage(wxWindow* window, const wxString& path) {

@@ -1,34 +1,36 @@
 #!/usr/bin/env bash
-# Builds the link library, the simulated unlocker and the demo client, then
-# runs the demo:
-#   - with no USB serial device (/dev/ttyACM*, /dev/ttyUSB*) attached, against
-#     unlocker-sim with sample groups, linked at COM3 of a temporary directory
-#     (VAULTIX_PORT_DIR);
-#   - with one attached, against the default port table. The demo then only
-#     reads (--read-only) unless QUILLON_DEMO_WRITE=1 asks it to write two demo
-#     records into the real unlocker's first group.
-# Set QUILLON_SKIP_DEPS=1 to skip the package check.
+# Builds and runs Quillon.
+#   - With no USB serial device (/dev/ttyACM*, /dev/ttyUSB*) attached, against
+#     unlocker-sim with sample groups (scripts/sample-unlocker-state.sh: Chinese
+#     labels, some invalid records, one group of 3,000 records) linked as COM3
+#     of a temporary directory (VAULTIX_PORT_DIR).
+#   - With one attached, against the default port table (the real unlocker).
+#   - Without a display ($DISPLAY empty), under Xvfb in screenshot mode: the
+#     program saves its window once the first group's records are listed,
+#     the script prints the image's path and ends.
+# QUILLON_SKIP_DEPS=1 skips the package check; QUILLON_USE_SIM=1 uses the
+# simulated unlocker even when a device is attached; QUILLON_SCREENSHOT=<png>
+# asks for screenshot mode with a display as well (see app/screenshot_mode.h);
+# QUILLON_BUILD_DIR=<dir> builds there instead of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build="${QUILLON_BUILD_DIR:-build}"
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 
 [ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target vaultix unlocker-sim vaultix-demo
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" >/dev/null
+else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j2 --target Quillon vaultix unlocker-sim
 
 shopt -s nullglob
 devices=(/dev/ttyACM* /dev/ttyUSB*)
 shopt -u nullglob
 
-if [ ${#devices[@]} -gt 0 ]; then
-    echo "run.sh: serial devices found (${devices[*]}); running the demo against them"
-    if [ "${QUILLON_DEMO_WRITE:-}" = "1" ]; then
-        exec build/bin/vaultix-demo
-    fi
-    exec build/bin/vaultix-demo --read-only
-fi
-
-dir="$(mktemp -d "${TMPDIR:-/tmp}/vaultix-run.XXXXXX")"
+dir="$(mktemp -d "${TMPDIR:-/tmp}/quillon-run.XXXXXX")"
 sim_pid=""
 cleanup() {
     if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
@@ -41,24 +43,49 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-build/bin/unlocker-sim --link "$dir/COM3" --groups 3 --records 8 >"$dir/sim.out" &
-sim_pid=$!
-
-# The simulator prints one line once it serves the port.
-for _ in $(seq 1 100); do
-    if [ -s "$dir/sim.out" ]; then
-        break
-    fi
-    if ! kill -0 "$sim_pid" 2>/dev/null; then
-        echo "run.sh: unlocker-sim did not start" >&2
+if [ ${#devices[@]} -gt 0 ] && [ "${QUILLON_USE_SIM:-}" != "1" ]; then
+    echo "run.sh: serial devices found (${devices[*]}); Quillon searches them for the unlocker"
+    unset VAULTIX_PORT_DIR
+else
+    mkdir "$dir/ports"
+    scripts/sample-unlocker-state.sh "$dir/state.txt"
+    "$build"/bin/unlocker-sim --link "$dir/ports/COM3" --state "$dir/state.txt" >"$dir/sim.out" &
+    sim_pid=$!
+    # The simulator prints one line once it serves the port.
+    for _ in $(seq 1 100); do
+        [ -s "$dir/sim.out" ] && break
+        if ! kill -0 "$sim_pid" 2>/dev/null; then
+            echo "run.sh: unlocker-sim did not start" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+    if [ ! -s "$dir/sim.out" ]; then
+        echo "run.sh: unlocker-sim did not report its port within 5 s" >&2
         exit 1
     fi
-    sleep 0.05
-done
-if [ ! -s "$dir/sim.out" ]; then
-    echo "run.sh: unlocker-sim did not report its port within 5 s" >&2
+    echo "run.sh: no serial device attached; $(head -n 1 "$dir/sim.out")"
+    export VAULTIX_PORT_DIR="$dir/ports"
+fi
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${QUILLON_SCREENSHOT:-}" ]; then
+    "$build"/bin/Quillon
+    exit 0
+fi
+
+shot="${QUILLON_SCREENSHOT:-$build/quillon-screenshot.png}"
+case "$shot" in /*) ;; *) shot="$PWD/$shot" ;; esac
+rm -f "$shot"
+status=0
+if [ -n "${DISPLAY:-}" ]; then
+    QUILLON_SCREENSHOT="$shot" "$build"/bin/Quillon || status=$?
+else
+    QUILLON_SCREENSHOT="$shot" xvfb-run -a -s "-screen 0 1280x800x24" \
+        env GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$build"/bin/Quillon || status=$?
+fi
+if [ ! -s "$shot" ]; then
+    echo "run.sh: Quillon saved no screenshot (exit code $status)" >&2
     exit 1
 fi
-echo "run.sh: no serial device attached; $(head -n 1 "$dir/sim.out")"
-
-VAULTIX_PORT_DIR="$dir" build/bin/vaultix-demo
+echo "run.sh: screenshot of the main window: $shot"
+exit "$status"
