@@ -1,0 +1,26 @@
+// The subcommands of quillon-cli. Each returns the process's exit status
+// (exit_codes.h); arguments have been checked by the parser in main.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+struct GlobalOptions {
+    bool json = false;  // one JSON document on stdout instead of text
+    bool quiet = false; // no progress on stderr
+};
+
+int RunPorts(const GlobalOptions& options, bool existingOnly);
+int RunConnect(const GlobalOptions& options);
+int RunSyncTime(const GlobalOptions& options);
+int RunGroups(const GlobalOptions& options);
+int RunRecords(const GlobalOptions& options, int group,
+               const std::optional<std::string>& exportPath);
+int RunCheck(const GlobalOptions& options, const std::string& file);
+int RunWrite(const GlobalOptions& options, int group, const std::string& file);
+int RunDeleteGroup(const GlobalOptions& options, int group, bool confirmed);
+int RunDeleteAll(const GlobalOptions& options, bool confirmed);
+
+} // namespace cli

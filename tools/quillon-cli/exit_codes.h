@@ -1,0 +1,14 @@
+// The exit status of quillon-cli, documented in README.md and the manual page.
+#pragma once
+
+namespace cli {
+
+enum ExitCode : int {
+    kExitOk = 0,           // everything done
+    kExitDevice = 1,       // no unlocker found, or it did not answer in time
+    kExitUsage = 2,        // bad arguments
+    kExitInvalidInput = 3, // a file that is missing, unreadable or holds invalid records
+    kExitPartialWrite = 4, // a write that stopped or was refused before every record was in
+};
+
+} // namespace cli
