@@ -47,13 +47,24 @@ void Pump() {
 
 bool g_ok = true;
 
+// Processor time of the process (user and system), which a busy machine
+// changes less than the wall time.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void Phase(const char* name, const std::function<void()>& work) {
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     work();
     const auto end = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(end - start).count();
-    std::printf("%-40s %8.3f s   peak %7.1f MiB%s\n", name, seconds, PeakKiB() / 1024.0,
-                seconds < 1.0 ? "" : "   (over 1 s)");
+    const double cpu = CpuSeconds() - cpuStart;
+    std::printf("%-40s %8.3f s (CPU %.3f s)   peak %7.1f MiB%s\n", name, seconds, cpu,
+                PeakKiB() / 1024.0, seconds < 1.0 ? "" : "   (over 1 s)");
     g_ok = g_ok && seconds < 1.0;
 }
 
