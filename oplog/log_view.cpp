@@ -222,11 +222,18 @@ void CLogView::ReloadLog() {
     const std::string path = GetLogFilePath();
     // A missing file leaves the list as it is.
     const std::optional<std::int64_t> modified = ModificationSeconds(path);
-    if (!modified || modified == m_timeLoaded)
+    if (!modified)
+        return;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(fs::path(path), error);
+    if (error)
+        return;
+    if (modified == m_timeLoaded && size == m_sizeLoaded)
         return;
     // Noted before reading: a file that cannot be read now is tried again only
     // after it changes.
     m_timeLoaded = modified;
+    m_sizeLoaded = size;
 
     std::string contents;
     if (!ReadWholeFile(path, contents))

@@ -41,7 +41,7 @@ public:
     void OnInitialUpdate();
 
     // Reloads the list when the log file's modification time (whole seconds)
-    // differs from that of the last load.
+    // or its size differs from that of the last load.
     void ReloadLog();
 
     // The button commands.
@@ -59,8 +59,10 @@ private:
     void LayoutControls(int cx, int cy);
 
     std::unique_ptr<wxImageList> m_imageList;
-    // Modification time of the file at the last load; none before the first.
+    // Modification time and size of the file at the last load; none before
+    // the first. The size catches lines written within the second of a load.
     std::optional<std::int64_t> m_timeLoaded;
+    std::uintmax_t m_sizeLoaded = 0;
     CGridListCtrl* m_listLog = nullptr;
     CGuiButton* m_btnExport = nullptr;
     CGuiButton* m_btnClear = nullptr;

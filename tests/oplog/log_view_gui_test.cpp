@@ -318,27 +318,32 @@ TEST_F(LogViewTest, ClearLeavesExactlyTheClearedLine) {
     EXPECT_EQ(MessageOf(LastLine(ReadFile(LogPath()))), Cp936("清空日志"));
 }
 
-TEST_F(LogViewTest, FileIsReadAgainOnlyWhenItsModificationTimeChanged) {
+TEST_F(LogViewTest, FileIsReadAgainOnlyWhenItChanged) {
     WriteLogFile("1|t|b\r\n1|t|c\r\n1|t|a\r\n");
     MakeView();
     ASSERT_EQ(Contents(), (std::vector<std::string>{"b", "c", "a"}));
 
-    // The operator sorts by the content heading; unchanged, the file is not
-    // read again, so the order stays.
-    List().SortByColumn(2, true);
-    ASSERT_EQ(Contents(), (std::vector<std::string>{"a", "b", "c"}));
-    std::ofstream(LogPath(), std::ios::binary | std::ios::app) << "1|t|0\r\n";
-    SetModified(0);
-    Tick();
-    m_view->ReloadLog();
-    EXPECT_EQ(Contents(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(m_view->GetRefreshTimer().IsRunning());
-
-    // Changed: the next tick rebuilds the list in file order.
-    SetModified(1);
-    Tick();
-    EXPECT_EQ(Contents(), (std::vector<std::string>{"b", "c", "a", "0"}));
-    EXPECT_TRUE(m_view->GetRefreshTimer().IsRunning());
+    const struct {
+        const char* what;
+        const char* appended; // added to the file before the tick
+        int modified;         // the file's modification second afterwards
+        std::vector<std::string> contents;
+    } steps[] = {
+        // Unchanged: not read again, so the operator's sort stays.
+        {"unchanged", "", 0, {"a", "b", "c"}},
+        // A line written within the second of the last load still shows.
+        {"a line more, same second", "1|t|0\r\n", 0, {"b", "c", "a", "0"}},
+        {"same contents, another second", "", 1, {"b", "c", "a", "0"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        List().SortByColumn(2, true);
+        std::ofstream(LogPath(), std::ios::binary | std::ios::app) << step.appended;
+        SetModified(step.modified);
+        Tick();
+        EXPECT_EQ(Contents(), step.contents);
+        EXPECT_TRUE(m_view->GetRefreshTimer().IsRunning());
+    }
 }
 
 TEST_F(LogViewTest, MissingFileKeepsTheListUntilItAppears) {
