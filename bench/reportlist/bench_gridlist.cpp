@@ -3,7 +3,7 @@
 // the time of each phase and the process's peak resident memory after it.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_gridlist [rows]
-#include "grid_list_ctrl.h"
+#include "ui/reportlist/grid_list_ctrl.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The cell comparator, alone and as the sort order of a column.
-#include "cell_compare.h"
+#include "ui/reportlist/cell_compare.h"
 
-#include "cp936.h"
-#include "quick_sort.h"
+#include "tests/common/cp936.h"
+#include "ui/reportlist/quick_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The column string of the list control: pieces, fields, defaults and atoi rules.
-#include "column_spec.h"
+#include "ui/reportlist/column_spec.h"
 
-#include "cp936.h"
+#include "tests/common/cp936.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Date and time texts of the lists: the record view's "%Y-%m-%d %H:%M:%S"
 // and the log's "%Y年%m月%d日 %H:%M:%S" in code page 936.
-#include "date_time_parse.h"
+#include "ui/reportlist/date_time_parse.h"
 
-#include "cp936.h"
+#include "tests/common/cp936.h"
 
 #include <gtest/gtest.h>
 

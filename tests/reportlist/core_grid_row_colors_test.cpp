@@ -1,6 +1,6 @@
 // The per-row colour record keeps one entry per column through column
 // insertions and deletions.
-#include "grid_row_colors.h"
+#include "ui/reportlist/grid_row_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The quick sort over row indexes, against std::sort.
-#include "quick_sort.h"
+#include "ui/reportlist/quick_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -165,6 +165,36 @@ TEST_F(GridColumns, DeleteAllColumnsKeepsRowsWithEmptyRecords) {
     EXPECT_EQ(m_list->GetRowRecord(0)->colors.ColumnCount(), 0u);
 }
 
+// wxListCtrl's own row methods would bypass the row store; on a
+// CGridListCtrl they do not compile.
+template <class List>
+concept HasBypassingRowMethods = requires(List& list) {
+    list.SetItemText(0L, wxString());
+}
+|| requires(List& list) {
+    list.SetItemBackgroundColour(0L, wxColour());
+}
+|| requires(List& list) {
+    list.InsertItem(0L, wxString());
+}
+|| requires(List& list, wxListItem& item) {
+    list.InsertItem(item);
+}
+|| requires(List& list, wxListItem& item) {
+    list.SetItem(item);
+}
+|| requires(List& list) {
+    list.SetItemImage(0L, 0);
+}
+|| requires(List& list) {
+    list.SetItemData(0L, 0L);
+}
+|| requires(List& list) {
+    list.SetItemCount(0L);
+};
+static_assert(HasBypassingRowMethods<wxListCtrl>);
+static_assert(!HasBypassingRowMethods<CGridListCtrl>);
+
 using GridRows = GridFixture;
 
 TEST_F(GridRows, InsertRowMakesARecordAndAppendsPastTheEnd) {

@@ -3,7 +3,7 @@
 // and key presses delivered to the real windows the way wxGTK delivers them.
 #pragma once
 
-#include "grid_list_ctrl.h"
+#include "ui/reportlist/grid_list_ctrl.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // keeping it and mapping it onto the wx list.
 #include "gui_harness.h"
 
-#include "list_styles.h"
+#include "ui/reportlist/list_styles.h"
 
 TEST(ListStyleBits, ForcedWindowStyleClearsAndSetsItsBits) {
     EXPECT_EQ(ForceWindowStyle(0), 0x50300001u);

@@ -1,11 +1,12 @@
-#include "cell_compare.h"
+#include "ui/reportlist/cell_compare.h"
 
-#include "date_time_parse.h"
+#include "ui/reportlist/date_time_parse.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <locale.h>
 
@@ -25,18 +26,16 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-// A hexadecimal cell value of any length: its significant digits (no leading
-// zeros; empty for zero). Negative texts wrap round as a 32-bit unsigned
-// conversion does, so their digits are produced into `buffer`.
-struct HexNumber {
-    std::string_view digits;
-    char buffer[8];
-};
+char LowerHexDigit(int value) {
+    return "0123456789abcdef"[value & 0xF];
+}
 
 // True when the whole text is a number in the syntax of strtoul with base 16:
 // leading white space, an optional sign, an optional 0x or 0X before at least
-// one hexadecimal digit, and nothing after the digits.
-bool ParseHex(std::string_view text, HexNumber& out) {
+// one hexadecimal digit, and nothing after the digits. `digits` receives the
+// value's significant digits in lower case (empty for zero); negative texts
+// wrap round as a 32-bit unsigned conversion does.
+bool ParseHex(std::string_view text, std::string& digits) {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i]))
         ++i;
@@ -59,10 +58,12 @@ bool ParseHex(std::string_view text, HexNumber& out) {
     std::size_t significant = firstDigit;
     while (significant < text.size() && text[significant] == '0')
         ++significant;
-    std::string_view magnitude = text.substr(significant);
+    const std::string_view magnitude = text.substr(significant);
 
+    digits.clear();
     if (!negative || magnitude.empty()) {
-        out.digits = magnitude;
+        for (char c : magnitude)
+            digits.push_back(LowerHexDigit(HexDigitValue(c)));
         return true;
     }
     // A minus sign negates modulo 2^32; a magnitude beyond 32 bits saturates.
@@ -73,29 +74,20 @@ bool ParseHex(std::string_view text, HexNumber& out) {
             m = (m << 4) | static_cast<std::uint32_t>(HexDigitValue(c));
         value = static_cast<std::uint32_t>(0u - m);
     }
-    static const char kDigits[] = "0123456789abcdef";
-    std::size_t length = 0;
-    char reversed[8];
-    while (value != 0) {
-        reversed[length++] = kDigits[value & 0xFu];
-        value >>= 4;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const int digit = static_cast<int>((value >> shift) & 0xFu);
+        if (digit != 0 || !digits.empty())
+            digits.push_back(LowerHexDigit(digit));
     }
-    for (std::size_t k = 0; k < length; ++k)
-        out.buffer[k] = reversed[length - 1 - k];
-    out.digits = std::string_view(out.buffer, length);
     return true;
 }
 
-int CompareHex(const HexNumber& a, const HexNumber& b) {
-    if (a.digits.size() != b.digits.size())
-        return a.digits.size() < b.digits.size() ? -1 : 1;
-    for (std::size_t k = 0; k < a.digits.size(); ++k) {
-        const int x = HexDigitValue(a.digits[k]);
-        const int y = HexDigitValue(b.digits[k]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
+// Digits without leading zeros: the longer number is the larger one.
+int CompareHex(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order == 0 ? 0 : 1);
 }
 
 #ifdef _WIN32
@@ -159,44 +151,47 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-int Compare(std::string_view a, std::string_view b, CellKind& kind) {
-    {
-        HexNumber x, y;
-        if (ParseHex(a, x) && ParseHex(b, y)) {
-            kind = CellKind::Hexadecimal;
-            return CompareHex(x, y);
-        }
-    }
-    {
-        double x = 0, y = 0;
-        if (ParseDecimal(a, x) && ParseDecimal(b, y)) {
-            kind = CellKind::Decimal;
-            return x < y ? -1 : (x == y ? 0 : 1);
-        }
-    }
-    {
-        const std::optional<long long> x = ParseDateTime(a);
-        if (x) {
-            const std::optional<long long> y = ParseDateTime(b);
-            if (y) {
-                kind = CellKind::DateTime;
-                return *x < *y ? -1 : (*x == *y ? 0 : 1);
-            }
-        }
-    }
-    kind = CellKind::Text;
-    return CompareBytes(a, b);
+template <class T> int Sign(const T& x, const T& y) {
+    return x < y ? -1 : (x == y ? 0 : 1);
 }
 
 } // namespace
 
+CellSortKey MakeCellSortKey(std::string bytes) {
+    CellSortKey key;
+    key.isHex = ParseHex(bytes, key.hexDigits);
+    key.isDecimal = ParseDecimal(bytes, key.decimal);
+    key.dateTime = ParseDateTime(bytes);
+    key.bytes = std::move(bytes);
+    return key;
+}
+
+int CompareSortKeys(const CellSortKey& a, const CellSortKey& b, CellKind* kind) {
+    CellKind decided = CellKind::Text;
+    int order;
+    if (a.isHex && b.isHex) {
+        decided = CellKind::Hexadecimal;
+        order = CompareHex(a.hexDigits, b.hexDigits);
+    } else if (a.isDecimal && b.isDecimal) {
+        decided = CellKind::Decimal;
+        order = Sign(a.decimal, b.decimal);
+    } else if (a.dateTime && b.dateTime) {
+        decided = CellKind::DateTime;
+        order = Sign(*a.dateTime, *b.dateTime);
+    } else {
+        order = CompareBytes(a.bytes, b.bytes);
+    }
+    if (kind)
+        *kind = decided;
+    return order;
+}
+
 int CompareCellTexts(std::string_view a, std::string_view b) {
-    CellKind kind;
-    return Compare(a, b, kind);
+    return CompareSortKeys(MakeCellSortKey(std::string(a)), MakeCellSortKey(std::string(b)));
 }
 
 CellKind ComparisonKind(std::string_view a, std::string_view b) {
     CellKind kind;
-    Compare(a, b, kind);
+    CompareSortKeys(MakeCellSortKey(std::string(a)), MakeCellSortKey(std::string(b)), &kind);
     return kind;
 }

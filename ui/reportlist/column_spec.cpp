@@ -1,4 +1,4 @@
-#include "column_spec.h"
+#include "ui/reportlist/column_spec.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "date_time_parse.h"
+#include "ui/reportlist/date_time_parse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "grid_events.h"
+#include "ui/reportlist/grid_events.h"
 
 wxDEFINE_EVENT(EVT_GRID_SORTED, GridNotifyEvent);
 wxDEFINE_EVENT(EVT_GRID_CELLEDITED, GridNotifyEvent);

@@ -7,84 +7,20 @@
 //   - row-state operations (select, focus, check),
 //   - typed sorting on a header click,
 //   - in-place editing of the editable columns.
-//
-// How it sits on wx:
-//   - Styles. GetStyle()/GetExtendedStyle() are the Win32 values (see
-//     list_styles.h for the forced bits). The bits with a wx equivalent are
-//     mapped onto the window: LVS_SINGLESEL -> wxLC_SINGLE_SEL,
-//     LVS_NOCOLUMNHEADER -> wxLC_NO_HEADER, grid lines -> wxLC_HRULES |
-//     wxLC_VRULES, WS_BORDER (at creation) -> wxBORDER_THEME. The header's
-//     HDS_BUTTONS bit is kept here: it starts on unless the list was made with
-//     LVS_NOSORTHEADER and decides whether header clicks sort.
-//   - Rows. The wx list is virtual (wxLC_VIRTUAL): the control keeps every
-//     row - its cell texts, cell images and GridRowRecord (colours and check
-//     state) - in its own store and the list shows them from there. A
-//     non-virtual generic wxListCtrl measures the text of every cell it is
-//     given, which makes filling 10,000 rows of eight cells take over a
-//     second; the virtual one costs nothing per cell. wx keeps selection and
-//     focus, by index; the control moves them along when a row is inserted
-//     above them, and wx does when one is deleted. A row moves whole when
-//     sorting (texts, images, record) and its selection, focus and check
-//     state are written to its new position. wx's check boxes are never
-//     turned on, so the check state lives in the record.
-//     Rows are added and changed only through the control (InsertRow,
-//     SetCellText, SetCellImage); wxListCtrl::GetItemText, GetItemState,
-//     GetNextItem and the like read them as usual.
-//   - Colours. Every cell's colours are recorded. wx draws one background and
-//     one text colour per row, so each row is shown in the colours of its
-//     column 0; whole-row colours (the only kind the views use) therefore
-//     show on every platform. SetCellBkColor's redraw asks for a repaint at
-//     the next turn of the event loop rather than painting at once (a
-//     synchronous paint costs about 15 ms under GTK, per row coloured).
-//   - Texts are wx strings. Sorting compares their code page 936 bytes.
-//   - Notifications go to the parent as GridNotifyEvent (grid_events.h).
-//     EndCellEdit closes the edit before it tells the parent of the changed
-//     cell, so that the parent may change any cell, the edited one included,
-//     without reopening or recommitting the edit.
-//   - Editing. The editor is a wxTextCtrl child of the list area, made on the
-//     first edit, hidden between edits and made anew when the alignment of
-//     the edited column differs from the last one. Keys are examined in a
-//     wxEVT_CHAR_HOOK handler of the control, which sees the keys of the list
-//     and of the editor before either does. Mouse buttons are handled on the
-//     list area: the window that receives them (the main window of the
-//     generic wxListCtrl, the control itself where the list is native).
-//   - Indexes outside the list are refused here, with the result the list
-//     would give (0, false or -1), before wx sees them.
+// How it sits on wx (virtual list over its own row store, colours, editing):
+// docs/REPORT_LIST.md.
 #pragma once
 
-#include "grid_events.h"
-#include "grid_row_colors.h"
-#include "list_styles.h"
-#include "row_states.h"
-
-#include <string>
-#include <vector>
+#include "ui/reportlist/grid_cell_editor.h"
+#include "ui/reportlist/grid_events.h"
+#include "ui/reportlist/grid_row_colors.h"
+#include "ui/reportlist/grid_row_store.h"
+#include "ui/reportlist/list_styles.h"
+#include "ui/reportlist/row_states.h"
 
 #include <wx/listctrl.h>
 
 class wxTextCtrl;
-
-// What the control keeps for a row besides its cells: its colours and its
-// check state.
-struct GridRowRecord {
-    GridRowColors colors;
-    bool checked = false;
-};
-
-// One row of the list: one text and one image index per column, and the
-// record.
-struct GridRow {
-    std::vector<wxString> texts;
-    std::vector<int> images;
-    GridRowRecord record;
-};
-
-// Alignment of the in-place editor.
-enum EditAlign : int {
-    EDIT_ALIGN_LEFT = 0,
-    EDIT_ALIGN_CENTER = 1,
-    EDIT_ALIGN_RIGHT = 2,
-};
 
 class CGridListCtrl : public wxListCtrl {
 public:
@@ -190,25 +126,46 @@ public:
     int GetSortColumn() const { return m_sortColumn; }
     bool IsSortAscending() const { return m_sortAscending; }
 
-    // --- In-place editing ---
+    // --- In-place editing (grid_cell_editor.h) ---
 
-    void EnableCellEditing(bool enable);
-    bool IsCellEditingEnabled() const { return m_editingEnabled; }
-    bool IsCellEditing() const;
+    void EnableCellEditing(bool enable) { m_cellEdit.Enable(enable); }
+    bool IsCellEditingEnabled() const { return m_cellEdit.IsEnabled(); }
+    bool IsCellEditing() const { return m_cellEdit.IsOpen(); }
     int GetColumnEditAlign(int col) const;
-    bool StartCellEdit(int row, int col);
+    bool StartCellEdit(int row, int col) { return m_cellEdit.Start(row, col); }
     // Closes an open edit; true only when a changed text was committed.
-    bool EndCellEdit(bool commit);
-    int GetEditRow() const { return m_editRow; }
-    int GetEditColumn() const { return m_editColumn; }
+    bool EndCellEdit(bool commit) { return m_cellEdit.End(commit); }
+    int GetEditRow() const { return m_cellEdit.Row(); }
+    int GetEditColumn() const { return m_cellEdit.Column(); }
     // The editor window (null before the first edit).
-    wxTextCtrl* GetCellEditor() const { return m_editor; }
+    wxTextCtrl* GetCellEditor() const { return m_cellEdit.Window(); }
     // The window that receives the list's mouse events and hosts the editor.
     wxWindow* GetListArea() const;
 
 private:
-    GridRowRecord* RecordOf(int row) const;
-    const wxString& CellText(int row, int col) const;
+    friend class GridCellEditor;
+
+    // wxListCtrl's own ways of adding and changing rows would bypass the row
+    // store (the list is virtual: its texts, images and colours come from the
+    // store): hidden, so that calling them on a CGridListCtrl does not
+    // compile. InsertRow, SetCellText, SetCellImage and SetCellBkColor are
+    // the ways in.
+    template <class... Args> void InsertItem(Args&&...) = delete;
+    template <class... Args> void SetItem(Args&&...) = delete;
+    template <class... Args> void SetItemText(Args&&...) = delete;
+    template <class... Args> void SetItemImage(Args&&...) = delete;
+    template <class... Args> void SetItemColumnImage(Args&&...) = delete;
+    template <class... Args> void SetItemData(Args&&...) = delete;
+    template <class... Args> void SetItemPtrData(Args&&...) = delete;
+    template <class... Args> void SetItemBackgroundColour(Args&&...) = delete;
+    template <class... Args> void SetItemTextColour(Args&&...) = delete;
+    template <class... Args> void SetItemCount(Args&&...) = delete;
+    template <class... Args> void SortItems(Args&&...) = delete;
+    template <class... Args> void EditLabel(Args&&...) = delete;
+
+    // Writes an edited text into its cell and tells the parent; false when
+    // the text equals the cell's (byte for byte).
+    bool CommitEditedText(int row, int col, const wxString& text);
     void SetStoredText(int row, int col, const wxString& text);
 
     // What the virtual list shows.
@@ -220,26 +177,13 @@ private:
     void ClearSortMark();
     bool IsValidColumn(int col) const;
     void Notify(const wxEventType& type, int message, long wParam, long lParam);
-    bool CreateEditor(int align);
-    void PlaceEditor(int row, int col);
-    int HitTestCell(const wxPoint& areaPoint, int& col) const;
-    bool HandleKey(int keyCode);
-
-    void BindHandlers();
-    void UnbindHandlers();
-    void OnCharHook(wxKeyEvent& event);
-    void OnAreaMouse(wxMouseEvent& event);
     void OnColumnClick(wxListEvent& event);
 
-    wxTextCtrl* m_editor = nullptr;
-    bool m_editingEnabled = false;
-    int m_editRow = -1;
-    int m_editColumn = -1;
-    int m_editorAlign = EDIT_ALIGN_LEFT;
+    GridCellEditor m_cellEdit{*this};
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     std::vector<int> m_columnEditable;
-    std::vector<GridRow> m_rows;
+    GridRowStore m_rows;
     // Filled for wx by OnGetItemAttr.
     mutable wxItemAttr m_rowAttr;
 
@@ -247,10 +191,4 @@ private:
     StyleBits m_exStyle = 0;
     StyleBits m_headerStyle = 0;
     wxImageList* m_smallImages = nullptr;
-    bool m_inDefaultMouse = false;
-    wxWindow* m_mouseArea = nullptr;
-
-    // Sort key buffers, reused by every comparison.
-    mutable std::string m_keyA;
-    mutable std::string m_keyB;
 };

@@ -1,4 +1,4 @@
-#include "grid_row_colors.h"
+#include "ui/reportlist/grid_row_colors.h"
 
 #include <iterator>
 

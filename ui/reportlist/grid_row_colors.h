@@ -30,8 +30,14 @@ struct GridRowColors {
 constexpr ColorRef MakeColorRef(unsigned red, unsigned green, unsigned blue) {
     return (red & 0xFFu) | ((green & 0xFFu) << 8) | ((blue & 0xFFu) << 16);
 }
-constexpr unsigned ColorRefRed(ColorRef c) { return c & 0xFFu; }
-constexpr unsigned ColorRefGreen(ColorRef c) { return (c >> 8) & 0xFFu; }
-constexpr unsigned ColorRefBlue(ColorRef c) { return (c >> 16) & 0xFFu; }
+constexpr unsigned ColorRefRed(ColorRef c) {
+    return c & 0xFFu;
+}
+constexpr unsigned ColorRefGreen(ColorRef c) {
+    return (c >> 8) & 0xFFu;
+}
+constexpr unsigned ColorRefBlue(ColorRef c) {
+    return (c >> 16) & 0xFFu;
+}
 // A colour argument of -1 (0xFFFFFFFF) stands for the window background.
 constexpr ColorRef kDefaultWindowColor = 0xFFFFFFFFu;

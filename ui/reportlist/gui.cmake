@@ -3,11 +3,13 @@
 find_package(wxWidgets REQUIRED COMPONENTS core base)
 
 add_library(reportlist_wx STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/cp936_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wx_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/wx_values.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_events.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_cell_editor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_list_ctrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_row_states.cpp
 )
-target_include_directories(reportlist_wx PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_include_directories(reportlist_wx SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(reportlist_wx PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(reportlist_wx PUBLIC ${wxWidgets_CXX_FLAGS})

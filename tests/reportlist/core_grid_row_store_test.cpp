@@ -1,0 +1,165 @@
+// The row store on its own: inserting, deleting and moving rows and columns
+// keeps each row's texts, images and record together.
+#include "ui/reportlist/grid_row_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr ColorRef kText = 0x000000;
+constexpr ColorRef kBack = 0xFFFFFF;
+
+// One line per row: "texts|images|first background colour|checked".
+std::vector<std::string> Dump(const GridRowStore& store) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < store.RowCount(); ++row) {
+        std::string line;
+        for (int col = 0; col < store.ColumnCount(); ++col)
+            line += (col ? "," : "") + store.Text(row, col);
+        line += "|";
+        for (int col = 0; col < store.ColumnCount(); ++col)
+            line += (col ? "," : "") + std::to_string(store.Image(row, col));
+        const GridRowRecord* record = store.Record(row);
+        line += "|" + std::to_string(record->colors.backColors.empty()
+                                         ? 0
+                                         : record->colors.backColors.front());
+        line += record->checked ? "|x" : "|-";
+        EXPECT_EQ(record->colors.ColumnCount(), static_cast<std::size_t>(store.ColumnCount()));
+        EXPECT_EQ(record->colors.textColors.size(), static_cast<std::size_t>(store.ColumnCount()));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Rows "a", "b", "c" in two columns, each with its own image and colour.
+GridRowStore ThreeRows() {
+    GridRowStore store;
+    store.InsertColumn(0, kText, kBack);
+    store.InsertColumn(1, kText, kBack);
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('a' + i));
+        EXPECT_EQ(store.InsertRow(i, name, i, kText, kBack), i);
+        store.SetText(i, 1, name + "2");
+        store.SetImage(i, 1, 10 + i);
+        store.Record(i)->colors.backColors.assign(2, static_cast<ColorRef>(100 + i));
+    }
+    store.Record(1)->checked = true;
+    return store;
+}
+
+} // namespace
+
+TEST(GridRowStore, InsertsDeletesAndMovesRowsWhole) {
+    GridRowStore store = ThreeRows();
+    EXPECT_EQ(Dump(store),
+              (std::vector<std::string>{"a,a2|0,10|100|-", "b,b2|1,11|101|x", "c,c2|2,12|102|-"}));
+
+    // A row in the middle: its cells are fresh, the others keep theirs.
+    EXPECT_EQ(store.InsertRow(1, "n", 7, kText, 0x123), 1);
+    EXPECT_EQ(store.InsertRow(99, "z", -1, kText, kBack), 4) << "past the end appends";
+    EXPECT_EQ(store.InsertRow(-1, "bad", -1, kText, kBack), -1);
+    EXPECT_EQ(Dump(store),
+              (std::vector<std::string>{"a,a2|0,10|100|-", "n,|7,-1|291|-", "b,b2|1,11|101|x",
+                                        "c,c2|2,12|102|-", "z,|-1,-1|16777215|-"}));
+
+    EXPECT_TRUE(store.EraseRow(1));
+    EXPECT_TRUE(store.EraseRow(3));
+    EXPECT_FALSE(store.EraseRow(3));
+    EXPECT_FALSE(store.EraseRow(-1));
+
+    // c, a, b: every part of a row goes along.
+    EXPECT_TRUE(store.Reorder(0, {2, 0, 1}));
+    EXPECT_EQ(Dump(store),
+              (std::vector<std::string>{"c,c2|2,12|102|-", "a,a2|0,10|100|-", "b,b2|1,11|101|x"}));
+    // Part of the rows only.
+    EXPECT_TRUE(store.Reorder(1, {2, 1}));
+    EXPECT_EQ(Dump(store),
+              (std::vector<std::string>{"c,c2|2,12|102|-", "b,b2|1,11|101|x", "a,a2|0,10|100|-"}));
+}
+
+TEST(GridRowStore, ReorderRefusesAnOrderThatIsNotOfItsRows) {
+    GridRowStore store = ThreeRows();
+    const std::vector<std::string> before = Dump(store);
+    for (const auto& [first, order] : std::vector<std::pair<int, std::vector<int>>>{
+             {0, {0, 0, 1}},    // a row twice, one lost
+             {1, {0, 1}},       // a row outside the range
+             {1, {1, 2, 3}},    // past the last row
+             {-1, {-1, 0}},     // before the first
+             {0, {0, 1, 2, 3}}, // more rows than there are
+         }) {
+        EXPECT_FALSE(store.Reorder(first, order)) << first;
+        EXPECT_EQ(Dump(store), before);
+    }
+    EXPECT_TRUE(store.Reorder(0, {}));
+    EXPECT_EQ(Dump(store), before);
+}
+
+TEST(GridRowStore, ColumnsAreInsertedAndErasedInEveryPartOfEveryRow) {
+    GridRowStore store = ThreeRows();
+    EXPECT_EQ(store.InsertColumn(1, kText, 0x55), 1);
+    EXPECT_EQ(store.InsertColumn(50, kText, kBack), 3) << "past the end appends";
+    EXPECT_EQ(store.InsertColumn(-1, kText, kBack), -1);
+    EXPECT_EQ(store.ColumnCount(), 4);
+    EXPECT_EQ(store.Text(0, 2), "a2");
+    EXPECT_EQ(store.Image(0, 2), 10);
+    EXPECT_EQ(store.Record(0)->colors.backColors, (std::vector<ColorRef>{100, 0x55, 100, kBack}));
+
+    EXPECT_TRUE(store.EraseColumn(0));
+    EXPECT_FALSE(store.EraseColumn(3));
+    EXPECT_EQ(store.Text(2, 0), "");
+    EXPECT_EQ(store.Text(2, 1), "c2");
+    EXPECT_EQ(store.Image(2, 1), 12);
+    EXPECT_EQ(store.Record(2)->colors.backColors, (std::vector<ColorRef>{0x55, 102, kBack}));
+
+    // Without columns no row can be made; the rows there are keep records.
+    while (store.ColumnCount() > 0)
+        store.EraseColumn(0);
+    EXPECT_EQ(store.RowCount(), 3);
+    EXPECT_EQ(store.Record(0)->colors.ColumnCount(), 0u);
+    EXPECT_EQ(store.InsertRow(0, "x", -1, kText, kBack), -1);
+}
+
+TEST(GridRowStore, CellsOutsideTheRowsAndColumnsAreRefused) {
+    GridRowStore store = ThreeRows();
+    for (const auto& [row, col] :
+         std::vector<std::pair<int, int>>{{-1, 0}, {3, 0}, {0, 2}, {0, -1}}) {
+        EXPECT_FALSE(store.SetText(row, col, "x"));
+        EXPECT_FALSE(store.SetImage(row, col, 1));
+        EXPECT_EQ(store.Text(row, col), "");
+        EXPECT_EQ(store.Image(row, col), -1);
+    }
+    EXPECT_EQ(store.Record(3), nullptr);
+    EXPECT_EQ(store.Record(-1), nullptr);
+    store.Clear();
+    EXPECT_EQ(store.RowCount(), 0);
+    EXPECT_EQ(store.ColumnCount(), 2);
+}
+
+TEST(GridRowStore, BackgroundColoursOfACellARowAColumnOrEverything) {
+    struct Case {
+        int row, col;
+        std::vector<std::vector<ColorRef>> expected; // per row
+    };
+    const ColorRef w = kBack;
+    const std::vector<Case> cases = {
+        {1, 0, {{w, w}, {7, w}, {w, w}}},   // one cell
+        {1, -1, {{w, w}, {7, 7}, {w, w}}},  // the whole row
+        {1, 2, {{w, w}, {7, 7}, {w, w}}},   // a column outside: the whole row
+        {-1, 1, {{w, 7}, {w, 7}, {w, 7}}},  // that column of every row
+        {3, 1, {{w, 7}, {w, 7}, {w, 7}}},   // a row outside: every row
+        {-1, -1, {{7, 7}, {7, 7}, {7, 7}}}, // every cell
+    };
+    for (const Case& c : cases) {
+        GridRowStore store = ThreeRows();
+        for (int row = 0; row < 3; ++row)
+            store.Record(row)->colors.backColors.assign(2, w);
+        store.SetBackColor(c.row, c.col, 7);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(store.Record(row)->colors.backColors,
+                      c.expected[static_cast<std::size_t>(row)])
+                << "SetBackColor(" << c.row << ", " << c.col << ") row " << row;
+    }
+}

@@ -1,0 +1,118 @@
+#include "ui/reportlist/grid_row_store.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
+    if (col < 0)
+        return -1;
+    col = std::min(col, m_columns);
+    for (Row& row : m_rows) {
+        row.texts.insert(row.texts.begin() + col, std::string());
+        row.images.insert(row.images.begin() + col, -1);
+        row.record.colors.InsertColumn(static_cast<std::size_t>(col), text, back);
+    }
+    ++m_columns;
+    return col;
+}
+
+bool GridRowStore::EraseColumn(int col) {
+    if (col < 0 || col >= m_columns)
+        return false;
+    for (Row& row : m_rows) {
+        row.texts.erase(row.texts.begin() + col);
+        row.images.erase(row.images.begin() + col);
+        row.record.colors.EraseColumn(static_cast<std::size_t>(col));
+    }
+    --m_columns;
+    return true;
+}
+
+int GridRowStore::InsertRow(int index, std::string text, int image, ColorRef textColor,
+                            ColorRef backColor) {
+    if (index < 0 || m_columns == 0)
+        return -1;
+    index = std::min(index, RowCount());
+    Row row;
+    row.texts.resize(static_cast<std::size_t>(m_columns));
+    row.texts.front() = std::move(text);
+    row.images.assign(static_cast<std::size_t>(m_columns), -1);
+    row.images.front() = image;
+    row.record.colors = GridRowColors(static_cast<std::size_t>(m_columns), textColor, backColor);
+    m_rows.insert(m_rows.begin() + index, std::move(row));
+    return index;
+}
+
+bool GridRowStore::EraseRow(int row) {
+    if (!IsValidRow(row))
+        return false;
+    m_rows.erase(m_rows.begin() + row);
+    return true;
+}
+
+const std::string& GridRowStore::Text(int row, int col) const {
+    static const std::string empty;
+    return IsValidCell(row, col)
+               ? m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)]
+               : empty;
+}
+
+bool GridRowStore::SetText(int row, int col, std::string text) {
+    if (!IsValidCell(row, col))
+        return false;
+    m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)] = std::move(text);
+    return true;
+}
+
+int GridRowStore::Image(int row, int col) const {
+    return IsValidCell(row, col)
+               ? m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)]
+               : -1;
+}
+
+bool GridRowStore::SetImage(int row, int col, int image) {
+    if (!IsValidCell(row, col))
+        return false;
+    m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)] = image;
+    return true;
+}
+
+void GridRowStore::SetBackColor(int row, int col, ColorRef colour) {
+    const bool oneRow = IsValidRow(row);
+    const int end = oneRow ? row + 1 : RowCount();
+    for (int r = oneRow ? row : 0; r < end; ++r) {
+        std::vector<ColorRef>& backs = m_rows[static_cast<std::size_t>(r)].record.colors.backColors;
+        if (col >= 0 && col < m_columns)
+            backs[static_cast<std::size_t>(col)] = colour;
+        else
+            std::fill(backs.begin(), backs.end(), colour);
+    }
+}
+
+GridRowRecord* GridRowStore::Record(int row) {
+    return IsValidRow(row) ? &m_rows[static_cast<std::size_t>(row)].record : nullptr;
+}
+
+const GridRowRecord* GridRowStore::Record(int row) const {
+    return IsValidRow(row) ? &m_rows[static_cast<std::size_t>(row)].record : nullptr;
+}
+
+bool GridRowStore::Reorder(int first, const std::vector<int>& order) {
+    const int count = static_cast<int>(order.size());
+    if (first < 0 || count > RowCount() - first)
+        return false;
+    std::vector<bool> seen(order.size(), false);
+    for (int row : order) {
+        const int k = row - first;
+        if (k < 0 || k >= count || seen[static_cast<std::size_t>(k)])
+            return false;
+        seen[static_cast<std::size_t>(k)] = true;
+    }
+    std::vector<Row> moved;
+    moved.reserve(order.size());
+    for (int row : order)
+        moved.push_back(std::move(m_rows[static_cast<std::size_t>(row)]));
+    std::move(moved.begin(), moved.end(), m_rows.begin() + first);
+    return true;
+}
