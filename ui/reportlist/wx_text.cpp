@@ -11,8 +11,18 @@ wxString Utf8ToWx(std::string_view utf8) {
 }
 
 std::string WxToUtf8(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    // Most cells are digits and Latin letters: copied as they are, without
+    // the converter's buffer (every character, NUL included, is copied).
+    std::string ascii;
+    ascii.reserve(text.length());
+    for (const wxUniChar c : text) {
+        if (!c.IsAscii()) {
+            const wxScopedCharBuffer utf8 = text.utf8_str();
+            return std::string(utf8.data(), utf8.length());
+        }
+        ascii.push_back(static_cast<char>(c.GetValue()));
+    }
+    return ascii;
 }
 
 wxString Cp936ToWx(std::string_view bytes) {
