@@ -139,10 +139,7 @@ CLogView::CLogView(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_timer(this, 
 
     Bind(wxEVT_SIZE, &CLogView::OnSize, this);
     Bind(wxEVT_TIMER, &CLogView::OnTimer, this, LOG_REFRESH_TIMER);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnClearLog(); }, IDC_LOG_CLEAR);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExportLog(); }, IDC_LOG_EXPORT);
+    Bind(wxEVT_BUTTON, &CLogView::OnButton, this);
 }
 
 CLogView::~CLogView() {
@@ -157,8 +154,6 @@ void CLogView::OnInitialUpdate() {
     ApplyFormBackground(this);
 
     for (CGuiButton* button : {m_btnClear, m_btnExport}) {
-        if (!button)
-            continue;
         button->SetCaption(button->GetLabel());
         button->SetStyleBorder(3);
     }
@@ -196,18 +191,22 @@ void CLogView::LayoutControls(int cx, int cy) {
     int x = 5;
     int h = 0;
     for (CGuiButton* button : {m_btnClear, m_btnExport}) {
-        if (!button) {
-            x += 100;
-            continue;
-        }
         const wxSize size = button->GetSize();
         h = size.GetHeight();
         button->Move(x, cy - h - 5);
         button->Refresh();
         x += size.GetWidth() + 5;
     }
-    if (m_listLog)
-        m_listLog->SetSize(2, 2, cx - 4, cy - h - 12);
+    m_listLog->SetSize(2, 2, cx - 4, cy - h - 12);
+}
+
+void CLogView::OnButton(wxCommandEvent& event) {
+    if (event.GetId() == IDC_LOG_CLEAR)
+        OnClearLog();
+    else if (event.GetId() == IDC_LOG_EXPORT)
+        OnExportLog();
+    else
+        event.Skip();
 }
 
 void CLogView::OnTimer(wxTimerEvent& event) {

@@ -56,6 +56,7 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnButton(wxCommandEvent& event);
     void LayoutControls(int cx, int cy);
 
     std::unique_ptr<wxImageList> m_imageList;
