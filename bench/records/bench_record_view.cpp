@@ -1,0 +1,142 @@
+// Times the record view on a real window against the unpaced simulated
+// unlocker, through the view's own handlers: a refresh that reads a group of
+// 3,300 records (a reply of about 262,144 bytes) until the rows are painted,
+// the validation of 10,000 rows, and the write of 3,300 records. Prints the
+// time of each phase and the process's peak resident memory after it.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view
+#include "view_rig.h"
+
+#include "ui/reportlist/grid_list_ctrl.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+
+#include <wx/app.h>
+
+namespace {
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override {
+        SetAppDisplayName("Quillon");
+        return true;
+    }
+};
+
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+bool g_ok = true;
+
+// Processor time of the whole process (the simulator's thread included).
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void Phase(const char* name, double target, const std::function<void()>& work) {
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-44s %7.3f s wall  %7.3f s cpu   peak %7.1f MiB   target < %.1f s%s\n", name,
+                seconds, CpuSeconds() - cpuStart, PeakKiB() / 1024.0, target,
+                seconds < target ? "" : "   (MISSED)");
+    g_ok = g_ok && seconds < target;
+}
+
+// Records of 79 bytes a lock line: 3,300 of them fill the 262,144-byte buffer.
+unlocker_sim::Group BigGroup(int records) {
+    unlocker_sim::Group group{1, "1", "2024-05-06 09:22:17", {}};
+    for (int n = 0; n < records; ++n) {
+        char barcode[32];
+        std::snprintf(barcode, sizeof barcode, "%016d", n);
+        group.records.push_back({barcode, "M", n % 2 ? "0" : "1",
+                                 "0123456789ABCDEF0123456789ABCDEF", "2024-05-01 10:00:00", "1"});
+    }
+    return group;
+}
+
+// A lock reply of `records` valid lines, as the library hands it over.
+std::string LockLines(int records) {
+    std::string text;
+    for (int n = 0; n < records; ++n) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "1,%016d,M,1,0123456789ABCDEF0123456789ABCDEF,2024-05-01 10:00:00,1\r\n", n);
+        text += line;
+    }
+    return text;
+}
+
+void Paint(CVaultixView* view) {
+    view->GetRecordList()->Refresh();
+    view->GetRecordList()->Update();
+    PumpEvents();
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv) {
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start wx (is there a display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    {
+        ViewRig rig;
+        unlocker_sim::Options options;
+        options.groups.push_back(BigGroup(3300));
+        std::string error;
+        if (!rig.Start(std::move(options), true, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        rig.Frame()->SetClientSize(1180, 760);
+        PumpEvents();
+        CVaultixView* view = rig.View();
+        std::printf("start                                        peak %7.1f MiB\n",
+                    PeakKiB() / 1024.0);
+
+        Phase("refresh: group list + 3,300 records, painted", 0.3, [&] {
+            view->RefreshFromUnlocker();
+            Paint(view);
+        });
+        const int loaded = view->GetRecordList()->GetRowCount(RS_ALL);
+
+        Phase("write 3,300 records (flush + write lines)", 1.0, [&] { view->OnWriteToUnlocker(); });
+        const std::size_t stored = rig.Sim().Groups().at(0).records.size();
+
+        view->GetRecordList()->DeleteRows(RS_ALL);
+        view->FillLockRows(LockLines(10000));
+        Paint(view);
+        int invalid = -1;
+        Phase("validate 10,000 rows, painted", 0.1, [&] {
+            invalid = view->ValidateRecords();
+            Paint(view);
+        });
+
+        std::printf("rows loaded %d, stored after the write %zu, invalid %d, prompts %zu\n", loaded,
+                    stored, invalid, rig.Prompts().size());
+        for (const Prompt& prompt : rig.Prompts())
+            std::printf("  prompt: %s\n", prompt.text.c_str());
+        g_ok = g_ok && loaded == 3300 && stored == 3300 && invalid == 0;
+        rig.Stop();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return g_ok ? 0 : 1;
+}
