@@ -12,7 +12,9 @@
 
 namespace cp936 {
 
-// The whole UTF-8 text as a wx string (embedded NUL bytes included).
+// The whole UTF-8 text as a wx string (embedded NUL bytes included). `utf8`
+// must be valid UTF-8, as WxToUtf8 and text::Cp936ToUtf8Lossless make it;
+// wx gives an empty string for anything else.
 wxString Utf8ToWx(std::string_view utf8);
 // The whole wx string as UTF-8 (embedded NULs included).
 std::string WxToUtf8(const wxString& text);
