@@ -9,6 +9,7 @@
 #include "res/icons.h"
 #include "text/cp936.h"
 #include "ui/reportlist/grid_list_ctrl.h"
+#include "ui/reportlist/wx_text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -43,18 +44,13 @@ wxString U8(const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
 
-// Log bytes for display: bytes that do not decode stay visible.
-wxString Display(const std::string& cp936) {
-    return wxString::FromUTF8(text::Cp936ToUtf8Lossless(cp936));
-}
-
 // A path as the file functions take it: code page 936 (the system's ANSI
 // path strings) on Windows, the file-name encoding elsewhere - the form in
 // which the program hands its directory to the log writer.
 std::string FileSystemBytes(const wxString& path) {
 #ifdef _WIN32
     std::string bytes;
-    text::Utf8ToCp936(path.utf8_string(), bytes);
+    cp936::WxToCp936(path, bytes);
     return bytes;
 #else
     const wxCharBuffer bytes = path.fn_str();
@@ -66,7 +62,7 @@ std::string FileSystemBytes(const wxString& path) {
 // character outside code page 936 goes in with its file-name bytes.
 std::string LogArgument(const wxString& path) {
     std::string bytes;
-    if (text::Utf8ToCp936(path.utf8_string(), bytes))
+    if (cp936::WxToCp936(path, bytes))
         return bytes;
     return FileSystemBytes(path);
 }
@@ -242,8 +238,8 @@ void CLogView::ReloadLog() {
     int counter = 0;
     for (const LogRow& row : ParseLogText(contents)) {
         const int index = m_listLog->InsertRow(counter, wxString(), row.level);
-        m_listLog->SetCellText(index, 1, Display(row.time));
-        m_listLog->SetCellText(index, 2, Display(row.message));
+        m_listLog->SetCellText(index, 1, cp936::Cp936ToWx(row.time));
+        m_listLog->SetCellText(index, 2, cp936::Cp936ToWx(row.message));
         m_listLog->SetCellBkColor(index, -1, LogLevelColor(row.level), true);
         ++counter;
     }
