@@ -4,7 +4,7 @@
 // the validation of 10,000 rows, and the write of 3,300 records. Prints the
 // time of each phase and the process's peak resident memory after it.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view
+//   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
 #include "view_rig.h"
 
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -17,6 +17,9 @@
 #include <sys/resource.h>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 
 namespace {
 
@@ -80,6 +83,18 @@ std::string LockLines(int records) {
     return text;
 }
 
+// The frame's client area as a PNG file, to look at the form.
+void SaveScreenshot(wxWindow* window, const char* path) {
+    wxClientDC dc(window);
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    wxImage::AddHandler(new wxPNGHandler);
+    bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
 void Paint(CVaultixView* view) {
     view->GetRecordList()->Refresh();
     view->GetRecordList()->Update();
@@ -116,6 +131,8 @@ int main(int argc, char** argv) {
             Paint(view);
         });
         const int loaded = view->GetRecordList()->GetRowCount(RS_ALL);
+        if (argc > 1)
+            SaveScreenshot(view, argv[1]);
 
         Phase("write 3,300 records (flush + write lines)", 1.0, [&] { view->OnWriteToUnlocker(); });
         const std::size_t stored = rig.Sim().Groups().at(0).records.size();
