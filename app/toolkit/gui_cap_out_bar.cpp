@@ -3,6 +3,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
 
+#include "app/toolkit/gui_command.h"
 #include "app/toolkit/gui_draw_layer.h"
 #include "app/toolkit/gui_frame_wnd.h"
 #include "app/toolkit/gui_mini_splitter.h"
@@ -16,10 +17,10 @@ constexpr int kMargin = 4; // around the mini splitter and the menu button
 
 wxMenu* MakeBarMenu() {
     auto* menu = new wxMenu();
-    menu->AppendRadioItem(GuiCapOutBar::kCmdViewOffice2003, "&Office 2003");
-    menu->AppendRadioItem(GuiCapOutBar::kCmdViewOfficeXP, "Office &XP");
+    menu->AppendRadioItem(MenuItemOfCommand(GuiCapOutBar::kCmdViewOffice2003), "&Office 2003");
+    menu->AppendRadioItem(MenuItemOfCommand(GuiCapOutBar::kCmdViewOfficeXP), "Office &XP");
     menu->AppendSeparator();
-    menu->Append(GuiCapOutBar::kCmdAppAbout, "&About Quillon...");
+    menu->Append(MenuItemOfCommand(GuiCapOutBar::kCmdAppAbout), "&About Quillon...");
     return menu;
 }
 
@@ -34,7 +35,9 @@ bool GuiCapOutBar::Create(long style, wxWindow* parent, wxWindowID id, int heigh
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!parent || height <= 0)
         return false;
-    if (!wxWindow::Create(parent, id, wxDefaultPosition,
+    // Win32 control ids such as 32801 lie beyond wx's window id range.
+    const wxWindowID windowId = id >= 0 && id < 32767 ? id : wxID_ANY;
+    if (!wxWindow::Create(parent, windowId, wxDefaultPosition,
                           wxSize(parent->GetClientSize().x, FromDIP(height)), wxBORDER_NONE))
         return false;
     m_height = height;
@@ -73,7 +76,9 @@ void GuiCapOutBar::StyleDispl(int style) {
     if (m_menuButton) {
         m_menuButton->StyleDispl(style);
         wxMenu* menu = m_menuButton->GetMenu();
-        menu->Check(style == kStyleOfficeXP ? kCmdViewOfficeXP : kCmdViewOffice2003, true);
+        menu->Check(
+            MenuItemOfCommand(style == kStyleOfficeXP ? kCmdViewOfficeXP : kCmdViewOffice2003),
+            true);
     }
     if (m_splitter)
         m_splitter->Refresh();

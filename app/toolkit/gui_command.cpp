@@ -12,3 +12,17 @@ void SendCommandToFrame(wxWindow* source, int commandId) {
     event.SetEventObject(frame);
     wxPostEvent(frame, event);
 }
+
+namespace {
+
+constexpr int kFirstCommand = 0x8000;
+
+} // namespace
+
+int MenuItemOfCommand(int commandId) {
+    return commandId >= kFirstCommand ? commandId - kFirstCommand : commandId;
+}
+
+int CommandOfMenuItem(int itemId) {
+    return itemId >= 0 && itemId < kFirstCommand ? itemId + kFirstCommand : itemId;
+}

@@ -37,7 +37,6 @@ public:
 
 protected:
     wxSize DoGetBestClientSize() const override;
-    bool AcceptsFocus() const override { return !m_items.empty(); }
 
 private:
     struct Item {

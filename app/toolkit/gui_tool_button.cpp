@@ -131,7 +131,7 @@ void CGuiToolButton::Activate() {
         m_hot = false;
         Refresh();
         if (chosen != wxID_NONE)
-            SendCommandToFrame(this, chosen);
+            SendCommandToFrame(this, CommandOfMenuItem(chosen));
     } else if (m_commandId != 0) {
         SendCommandToFrame(this, m_commandId);
     }
