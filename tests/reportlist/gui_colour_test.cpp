@@ -1,6 +1,6 @@
 // Cell background colours: the row and column rules, the window-colour reset,
 // and the whole-row colour reaching the screen on this platform.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>

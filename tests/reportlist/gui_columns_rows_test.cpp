@@ -1,6 +1,6 @@
 // Columns from a column string, colour records kept in step with the
 // columns, rows and row states, through the real control.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 namespace {
 

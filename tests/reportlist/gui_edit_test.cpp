@@ -1,6 +1,6 @@
 // In-place editing with real mouse and key events: the click rules, the
 // keyboard table, committing, discarding and the parent's notification.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 #include <wx/textctrl.h>
 

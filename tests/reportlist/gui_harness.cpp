@@ -1,4 +1,4 @@
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 #include <wx/app.h>
 #include <wx/settings.h>

@@ -1,6 +1,6 @@
 // GoogleTest entry of the report list GUI tests: starts wx (GTK under Xvfb),
 // runs the tests, shuts wx down.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 #include <wx/app.h>
 #include <wx/image.h>

@@ -1,7 +1,7 @@
 // Sorting by a header click: typed comparison of the cell texts, the
 // direction toggling, the rows' state, colours and images moving with them,
 // and the parent's notification.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Forced window and extended styles: the bit arithmetic, and the control
 // keeping it and mapping it onto the wx list.
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 
 #include "ui/reportlist/list_styles.h"
 

@@ -2,7 +2,7 @@
 // byte for byte; only typed text that code page 936 cannot hold is refused.
 #include "ui/reportlist/wx_text.h"
 
-#include "gui_harness.h"
+#include "tests/reportlist/gui_harness.h"
 #include "tests/common/cp936.h"
 
 #include <string>
