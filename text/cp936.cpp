@@ -1,14 +1,108 @@
 #include "text/cp936.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstring>
+#else
 #include <iconv.h>
 
 #include <cerrno>
+#endif
 #include <stdexcept>
 
 namespace text {
 
 namespace {
 
+#ifdef _WIN32
+// Windows has no iconv: the system's own code page 936 table, through UTF-16.
+// A run converts whole when it can; otherwise character by character, so
+// that the caller learns where the first bad sequence starts.
+class Converter {
+public:
+    Converter(const char* to, const char*) : m_toCp936(std::strcmp(to, "CP936") == 0) {}
+
+    bool Ok() const { return true; }
+
+    bool Convert(std::string_view& in, std::string& out) {
+        if (ConvertWhole(in, out)) {
+            in = {};
+            return true;
+        }
+        while (!in.empty()) {
+            const size_t length = CharacterLength(in);
+            if (length == 0 || !ConvertWhole(in.substr(0, length), out))
+                return false;
+            in.remove_prefix(length);
+        }
+        return true;
+    }
+
+private:
+    static constexpr UINT kCp936 = 936;
+
+    // Bytes of the character at the start of `in`; 0 when it is cut short.
+    size_t CharacterLength(std::string_view in) const {
+        const unsigned char b = static_cast<unsigned char>(in[0]);
+        size_t length = 1;
+        if (m_toCp936)
+            length = b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 1;
+        else
+            length = IsLeadByte(b) ? 2 : 1;
+        return length <= in.size() ? length : 0;
+    }
+
+    static bool ToWide(UINT codePage, std::string_view in, std::wstring& wide) {
+        const int inLength = static_cast<int>(in.size());
+        const int n =
+            MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), inLength, nullptr, 0);
+        if (n <= 0)
+            return false;
+        wide.resize(static_cast<size_t>(n));
+        return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), inLength, wide.data(),
+                                   n) == n;
+    }
+
+    static bool FromWide(UINT codePage, const std::wstring& wide, std::string& out) {
+        const DWORD flags = codePage == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+        BOOL usedDefault = FALSE;
+        BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
+        const int wideLength = static_cast<int>(wide.size());
+        const int n = WideCharToMultiByte(codePage, flags, wide.data(), wideLength, nullptr, 0,
+                                          nullptr, usedDefaultOut);
+        if (n <= 0 || usedDefault)
+            return false;
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(n));
+        return WideCharToMultiByte(codePage, flags, wide.data(), wideLength, out.data() + at, n,
+                                   nullptr, usedDefaultOut) == n &&
+               !usedDefault;
+    }
+
+    // All of `in` or nothing; code page 936 bytes must also come back the same,
+    // since the table maps a few byte pairs that it cannot encode again.
+    bool ConvertWhole(std::string_view in, std::string& out) const {
+        if (in.empty())
+            return true;
+        std::wstring wide;
+        const size_t at = out.size();
+        if (m_toCp936) {
+            if (ToWide(CP_UTF8, in, wide) && FromWide(kCp936, wide, out))
+                return true;
+        } else {
+            std::string back;
+            if (ToWide(kCp936, in, wide) && FromWide(kCp936, wide, back) && back == in &&
+                FromWide(CP_UTF8, wide, out))
+                return true;
+        }
+        out.resize(at);
+        return false;
+    }
+
+    bool m_toCp936;
+};
+#else
 // One iconv descriptor per direction and thread: opening one costs more than
 // converting a cell, and a descriptor must not be shared between threads.
 class Converter {
@@ -48,6 +142,7 @@ public:
 private:
     iconv_t m_cd;
 };
+#endif
 
 Converter& FromCp936() {
     thread_local Converter conv("UTF-8", "CP936");

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Builds wxWidgets for 32-bit Windows (static, Unicode, MSW port) from Debian's
+# source package with the MinGW-w64 "-posix" compilers, once, into a cache
+# folder outside the source tree, and prints that folder (the install prefix,
+# with bin/wx-config) on standard output.
+#
+# The cache folder is keyed by the source version, the configure options and
+# the compiler; a later run with the same key prints the folder at once.
+#   QUILLON_WX_CACHE   parent of the cache folders (default /var/cache/quillon)
+#   QUILLON_WX_JOBS    parallel make jobs (default 2)
+# Progress goes to standard error; the build log to <cache>/build.log.
+set -euo pipefail
+
+wx_source_package=wxwidgets3.2
+wx_source_version=3.2.2+dfsg-2
+host=i686-w64-mingw32
+cc=${host}-gcc-posix
+cxx=${host}-g++-posix
+configure_options=(
+    --host=$host --with-msw --disable-shared --enable-unicode
+    --without-libpng --without-libjpeg --without-libtiff --without-expat
+    --with-zlib=sys --with-regex=builtin --with-nanosvg --without-opengl
+    --without-liblzma --without-libcurl --disable-webview --disable-mediactrl
+    --disable-stc --disable-richtext --disable-aui --disable-propgrid
+    --disable-ribbon --disable-html --disable-htmlhelp --disable-xrc
+    --disable-webrequest --disable-debugreport --disable-svg
+)
+cache_parent=${QUILLON_WX_CACHE:-/var/cache/quillon}
+jobs=${QUILLON_WX_JOBS:-2}
+
+log() { echo "build-wx-mingw: $*" >&2; }
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the packages that are missing (no apt call when none is).
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    log "installing ${missing[*]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# apt-get source needs a deb-src entry; Debian 12's images ship deb lines only.
+ensure_deb_src() {
+    if apt-cache showsrc "$wx_source_package" 2>/dev/null | grep -q "^Version: $wx_source_version\$"; then
+        return 0
+    fi
+    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+        log "adding a deb-src entry for Debian 12"
+        as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    fi
+    as_root apt-get update -qq
+}
+
+compiler_id=$($cxx --version | head -n1)
+key=$(printf '%s\n' "$wx_source_package=$wx_source_version" "${configure_options[*]}" "$compiler_id" |
+    sha256sum | cut -c1-16)
+prefix=$cache_parent/wx-mingw-$key
+
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+ensure_packages dpkg-dev g++-mingw-w64-i686-posix libz-mingw-w64-dev
+as_root mkdir -p "$cache_parent"
+[ -w "$cache_parent" ] || as_root chown "$(id -u):$(id -g)" "$cache_parent"
+
+# One build at a time per key; a second caller waits and then takes the cache.
+exec 9>"$cache_parent/wx-mingw-$key.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+ensure_deb_src
+work=$(mktemp -d "$cache_parent/wx-mingw-$key.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+start=$(date +%s)
+log "cache miss ($prefix); fetching $wx_source_package $wx_source_version"
+(cd "$work" && apt-get source -qq "$wx_source_package=$wx_source_version" >&2)
+src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'wxwidgets*' | head -n1)
+
+rm -rf "$prefix"
+mkdir -p "$work/build" "$prefix"
+log "configuring and building with $cxx (-j$jobs); log in $prefix/build.log"
+(
+    cd "$work/build"
+    "$src/configure" "${configure_options[@]}" --prefix="$prefix" CC="$cc" CXX="$cxx" \
+        CFLAGS="-O2" CXXFLAGS="-O2"
+    make -j"$jobs"
+    make install
+) >"$prefix/build.log" 2>&1 || {
+    log "build failed; last lines of $prefix/build.log:"
+    tail -n 40 "$prefix/build.log" >&2
+    exit 1
+}
+printf '%s\n' "$wx_source_package=$wx_source_version" "${configure_options[*]}" "$compiler_id" \
+    >"$prefix/key.txt"
+touch "$prefix/.complete"
+log "built in $(($(date +%s) - start)) s"
+echo "$prefix"
