@@ -34,4 +34,12 @@ bool CellToCp936(const wxString& cell, std::string& out) {
     return true;
 }
 
+bool HoldsRawBytes(const wxString& cell) {
+    for (wxUniChar c : cell) {
+        if (c.GetValue() >= text::kByteEscapeBase)
+            return true;
+    }
+    return false;
+}
+
 } // namespace records

@@ -19,6 +19,10 @@ wxString CellFromCp936(std::string_view cp936);
 // operator); escaped bytes come back as the bytes they stand for.
 bool CellToCp936(const wxString& cell, std::string& out);
 
+// True when the cell shows bytes that are not code page 936 text (kept as
+// escape characters): such a barcode or code is corrupt, not a valid record.
+bool HoldsRawBytes(const wxString& cell);
+
 // A fixed interface text written as UTF-8 in the sources.
 inline wxString Ui(const char* utf8) {
     return wxString::FromUTF8(utf8);

@@ -76,6 +76,8 @@ CVaultixView::CVaultixView(wxWindow* parent)
         {IDC_WRITE_UNLOCKER, &CVaultixView::OnWriteToUnlocker},
         {IDC_DELETE_GROUP, &CVaultixView::OnDeleteGroup},
         {IDC_DELETE_ALL_GROUPS, &CVaultixView::OnDeleteAllGroups},
+        {IDC_IMPORT_AUTH_CODES, &CVaultixView::OnImportAuthCodes},
+        {IDC_SAVE_FILE, &CVaultixView::OnSaveToFile},
     };
     for (const auto& [id, handler] : commands)
         Bind(
@@ -245,15 +247,19 @@ std::vector<records::LockRecord> CVaultixView::GetRecords() const {
 
 namespace {
 
-// The errors of one row's two checked cells, converted as the operator left them.
+// The errors of one row's two checked cells: a character typed there that code
+// page 936 cannot hold, or bytes read in that are not code page 936 text, make
+// the field unrepresentable.
 std::vector<records::FieldError> RowErrors(const CGridListCtrl& list, int row) {
+    const wxString barcodeCell = list.GetItemText(row, records::kColumnBarcode);
+    const wxString authCodeCell = list.GetItemText(row, records::kColumnAuthCode);
     std::string barcode;
     std::string authCode;
     records::Unrepresentable unrepresentable;
     unrepresentable.barcode =
-        !records::CellToCp936(list.GetItemText(row, records::kColumnBarcode), barcode);
+        !records::CellToCp936(barcodeCell, barcode) || records::HoldsRawBytes(barcodeCell);
     unrepresentable.authCode =
-        !records::CellToCp936(list.GetItemText(row, records::kColumnAuthCode), authCode);
+        !records::CellToCp936(authCodeCell, authCode) || records::HoldsRawBytes(authCodeCell);
     return records::CheckRecord(barcode, authCode, unrepresentable);
 }
 
@@ -365,6 +371,13 @@ void CVaultixView::OnCharHook(wxKeyEvent& event) {
     if ((key == WXK_DELETE || key == WXK_NUMPAD_DELETE) && event.GetModifiers() == wxMOD_NONE &&
         !editing) {
         OnDeleteRecord();
+        return;
+    }
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == 'S' || key == 'I')) {
+        if (key == 'S')
+            OnSaveToFile();
+        else
+            OnImportAuthCodes();
         return;
     }
     event.Skip();

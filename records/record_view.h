@@ -78,6 +78,11 @@ public:
     void OnWriteToUnlocker();
     void OnDeleteGroup();
     void OnDeleteAllGroups();
+    void OnImportAuthCodes();
+    void OnSaveToFile();
+    // Replaces the rows by the records of an import file's text, stamped with
+    // the current group, then validates; the number of rows added.
+    int LoadImportText(std::string_view fileText);
 
     // For the tests and the benchmark.
     CGridListCtrl* GetRecordList() const { return m_listLocks; }

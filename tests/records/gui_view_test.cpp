@@ -237,12 +237,12 @@ TEST_F(RecordViewTest, DeleteRecordAsksAndRenumbers) {
     }
 }
 
-TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRowLosslessly) {
-    // An unlocked record without code, and a barcode with a byte that is not
-    // code page 936: it goes back to the unlocker unchanged.
-    const std::string oddBarcode = std::string("ABCDEFGHIJKLMNO") + '\xFF';
+TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRow) {
+    // An unlocked record without code and a barcode of Chinese characters,
+    // which goes out as its code page 936 bytes.
+    const std::string chinese = Cp("海尔空调外机条码");
     Start({SimGroup(2, {SimRecord(Barcode(1), "1", AuthCode(1)), SimRecord(Barcode(2), "0", ""),
-                        SimRecord(oddBarcode, "1", AuthCode(3))})});
+                        SimRecord(chinese, "1", AuthCode(3))})});
     ASSERT_EQ(Rows(), 3);
     ASSERT_TRUE(PromptTexts().empty());
     Edit(1, 5, AuthCode(2).c_str());
@@ -254,7 +254,7 @@ TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRowLosslessly) {
                               "AT+IFLUSHGROUP=2",
                               "AT+IWRITELOCK=2," + Barcode(1) + ",0,1," + AuthCode(1),
                               "AT+IWRITELOCK=2," + Barcode(2) + ",0,0," + AuthCode(2),
-                              "AT+IWRITELOCK=2," + oddBarcode + ",0,1," + AuthCode(3),
+                              "AT+IWRITELOCK=2," + chinese + ",0,1," + AuthCode(3),
                           }));
     EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"写入解锁器成功！"}));
     EXPECT_EQ(m_rig.Prompts()[0].caption, "Quillon");
@@ -266,7 +266,7 @@ TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRowLosslessly) {
     const std::vector<unlocker_sim::Group> stored = m_rig.Sim().Groups();
     ASSERT_EQ(stored.size(), 1u);
     ASSERT_EQ(stored[0].records.size(), 3u);
-    EXPECT_EQ(stored[0].records[2].barcode, oddBarcode);
+    EXPECT_EQ(stored[0].records[2].barcode, chinese);
     EXPECT_EQ(stored[0].records[1].lockState, "0");
 }
 

@@ -1,0 +1,103 @@
+// CVaultixView: importing records with their authorization codes from a
+// record file, and exporting the list to one.
+#include "records/record_view.h"
+
+#include "app/prompts.h"
+#include "oplog/oplog.h"
+#include "records/cell_text.h"
+#include "records/lock_record.h"
+#include "records/record_file.h"
+#include "records/record_file_io.h"
+#include "text/cp936.h"
+#include "ui/reportlist/grid_list_ctrl.h"
+
+#include <new>
+
+namespace {
+
+const char* const kRecordFileFilter = "电子锁信息文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||";
+const char* const kRecordFileName = "vaultix.txt";
+
+prompts::FileRequest RecordFileRequest(wxWindow* view, bool save) {
+    return {view, save, records::Ui(kRecordFileName), records::Ui(kRecordFileFilter), "txt"};
+}
+
+// A path as the log shows it: code page 936, or its UTF-8 bytes when code page
+// 936 cannot hold it (the log line is still written).
+std::string LogPath(const wxString& path) {
+    std::string bytes;
+    if (!records::CellToCp936(path, bytes))
+        bytes = path.utf8_string();
+    return bytes;
+}
+
+} // namespace
+
+void CVaultixView::OnImportAuthCodes() {
+    const wxString path = prompts::ChooseFile(RecordFileRequest(this, false));
+    if (path.empty())
+        return;
+    std::string bytes;
+    records::ReadFileResult result;
+    try {
+        result = records::ReadWholeFile(std::string(path.fn_str()), bytes, [&path] {
+            WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(),
+                     LogPath(path).c_str());
+        });
+    } catch (const std::bad_alloc&) {
+        prompts::Tell(records::Ui("内存不足!"), this);
+        return;
+    }
+    switch (result) {
+    case records::ReadFileResult::CannotOpen:
+        prompts::Tell(records::Ui("打开文件失败，无法导入电子锁授权信息！"), this);
+        return;
+    case records::ReadFileResult::ReadError:
+        // The list stays as it was: it is emptied only for a file read whole.
+        prompts::Tell(records::Ui("读取文件失败，无法导入电子锁授权信息！"), this);
+        return;
+    case records::ReadFileResult::Ok:
+        break;
+    }
+    LoadImportText(bytes);
+}
+
+int CVaultixView::LoadImportText(std::string_view fileText) {
+    const records::ImportResult parsed = records::ParseImportText(fileText, CurrentGroup());
+    ClearRows();
+    m_listLocks->Freeze();
+    for (std::size_t n = 0; n < parsed.rows.size(); ++n)
+        InsertRecord(static_cast<int>(n), parsed.rows[n].record);
+    m_listLocks->Thaw();
+    const int added = static_cast<int>(parsed.rows.size());
+    m_unsavedChanges = added > 0;
+    SetLastOperation(wxString::Format(records::Ui("导入 %d 条记录"), added));
+    ValidateRecords();
+    return added;
+}
+
+void CVaultixView::OnSaveToFile() {
+    if (ValidateRecords() > 0)
+        return;
+    const wxString path = prompts::ChooseFile(RecordFileRequest(this, true));
+    if (path.empty())
+        return;
+    const std::vector<records::LockRecord> rows = GetRecords();
+    const records::WriteFileResult result =
+        records::WriteWholeFile(std::string(path.fn_str()), records::ExportText(rows), [&path] {
+            WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPath(path).c_str());
+        });
+    switch (result) {
+    case records::WriteFileResult::CannotCreate:
+        prompts::Tell(records::Ui("打开文件失败，无法导出电子锁信息！"), this);
+        return;
+    case records::WriteFileResult::WriteError:
+        // The earlier file, if any, is left as it was.
+        prompts::Tell(records::Ui("保存文件失败，电子锁信息未完整导出！"), this);
+        return;
+    case records::WriteFileResult::Ok:
+        break;
+    }
+    m_unsavedChanges = false;
+    SetLastOperation(wxString::Format(records::Ui("导出 %zu 条记录"), rows.size()));
+}

@@ -1,0 +1,273 @@
+// The record view's import and export of record files, on a real window,
+// with the file dialogs answered by the test.
+#include "gui_view_fixture.h"
+
+#include "records/validation.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <wx/choice.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFilter = "电子锁信息文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+unlocker_sim::Group MixedGroup(int number) {
+    return SimGroup(number,
+                    {SimRecord(Barcode(1), "1", AuthCode(1)), SimRecord(Barcode(2), "0", ""),
+                     SimRecord(Barcode(3), "0", AuthCode(3))});
+}
+
+class RecordFileTest : public RecordViewTest {
+protected:
+    // The next file dialog answers `path` ("" = cancelled); requests are kept.
+    void AnswerFile(const std::string& path) {
+        prompts::SetFileHandler([this, path](const prompts::FileRequest& request) {
+            m_fileRequests.push_back(request);
+            return wxString::FromUTF8(path);
+        });
+    }
+    std::string File(const char* name) const { return m_rig.Dir() + "/" + name; }
+
+    std::vector<prompts::FileRequest> m_fileRequests;
+};
+
+} // namespace
+
+TEST_F(RecordFileTest, ImportTakesEveryLineEndAndStampsTheCurrentGroup) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string a = "9," + Barcode(1) + ",0,1," + AuthCode(1);
+    const std::string b = "9," + Barcode(2) + ",0,0,";
+    const std::string c = "9," + Barcode(3) + ",X,2,AB,CD"; // commas stay in the code
+    const Case cases[] = {
+        {"CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n"},
+        {"LF only", a + "\n" + b + "\n" + c},
+        {"CR only", a + "\r" + b + "\r" + c + "\r"},
+        {"blank lines and a short line",
+         "\r\n\r\n" + a + "\r\n\n\r\nshort,line,only\r\n" + b + "\r\n\r\n" + c + "\r\n\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start({MixedGroup(5)});
+        WriteFile(File("in.txt"), k.bytes);
+        AnswerFile(File("in.txt"));
+        View()->OnImportAuthCodes();
+        ASSERT_EQ(m_fileRequests.size(), 1u);
+        EXPECT_FALSE(m_fileRequests[0].save);
+        EXPECT_EQ(m_fileRequests[0].initialName, "vaultix.txt");
+        EXPECT_EQ(m_fileRequests[0].filter.utf8_string(), kFilter);
+        EXPECT_EQ(m_fileRequests[0].extension, "txt");
+
+        EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
+        EXPECT_EQ(Column(1), (std::vector<std::string>{"5", "5", "5"}));
+        EXPECT_EQ(Column(2), (std::vector<std::string>{Barcode(1), Barcode(2), Barcode(3)}));
+        EXPECT_EQ(Column(3), (std::vector<std::string>{"-", "-", "-"}));
+        EXPECT_EQ(Column(4), (std::vector<std::string>{"未解锁", "已解锁", "已解锁"}));
+        EXPECT_EQ(Column(5), (std::vector<std::string>{AuthCode(1), "", "AB,CD"}));
+        EXPECT_EQ(Column(6), (std::vector<std::string>{"", "", ""}));
+        EXPECT_EQ(Column(7), (std::vector<std::string>{"", "", ""}));
+        // "AB,CD" is not 32 bytes: the third row is the one error.
+        EXPECT_EQ(RowColours(),
+                  (std::vector<ColorRef>{records::kValidEvenRowColour, records::kValidOddRowColour,
+                                         records::kInvalidRowColour}));
+        EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"有 1 个电子锁的信息有误！"}));
+        EXPECT_NE(
+            m_rig.LogText().find(Cp("从文件[") + File("in.txt") + Cp("]中导入电子锁授权信息")),
+            std::string::npos);
+        EXPECT_TRUE(View()->HasUnsavedChanges()) << "an import counts as a change";
+        m_fileRequests.clear();
+        m_rig.Stop();
+    }
+}
+
+TEST_F(RecordFileTest, ImportFailuresLeaveTheListAsItWas) {
+    struct Case {
+        const char* name;
+        std::string path; // relative to the rig's directory; "" = cancelled
+        std::string message;
+        bool logged;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"cancelled", "", "", false, 3},
+        {"missing file", "missing.txt", "打开文件失败，无法导入电子锁授权信息！", false, 3},
+        {"read error (a directory)", "folder", "读取文件失败，无法导入电子锁授权信息！", true, 3},
+        {"empty file", "empty.txt", "", true, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start({MixedGroup(1)});
+        WriteFile(File("empty.txt"), "");
+        fs::create_directory(File("folder"));
+        AnswerFile(k.path.empty() ? "" : File(k.path.c_str()));
+        View()->OnImportAuthCodes();
+        EXPECT_EQ(PromptTexts(), k.message.empty() ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{k.message});
+        EXPECT_EQ(m_rig.LogText().find(Cp("中导入电子锁授权信息")) != std::string::npos, k.logged);
+        EXPECT_EQ(Rows(), k.rowsAfter);
+        m_rig.Stop();
+    }
+}
+
+TEST_F(RecordFileTest, ImportWithoutGroupAndWithBytesThatAreNotText) {
+    Start({});
+    // 0xFF is no code page 936 byte: kept as it is, and the record is invalid.
+    const std::string odd = std::string("ABCDEFGHIJKLMNO") + '\xFF';
+    WriteFile(File("odd.txt"), "1," + odd + ",0,1,\r\n1," + Barcode(2) + ",0,1,\r\n");
+    AnswerFile(File("odd.txt"));
+    View()->OnImportAuthCodes();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"0", "0"}));
+    EXPECT_EQ(View()->GetRecords().at(0).barcode, odd);
+    EXPECT_EQ(RowColour(0), records::kInvalidRowColour);
+    EXPECT_EQ(RowColour(1), records::kValidOddRowColour);
+    EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"有 1 个电子锁的信息有误！"}));
+}
+
+TEST_F(RecordFileTest, ExportWritesCrLfLinesInListOrderAndRoundTrips) {
+    Start({MixedGroup(4), SimGroup(6, {})});
+    Edit(0, 5, AuthCode(7).c_str()); // unsaved work
+    List()->SortByColumn(2, false);  // B3, B2, B1
+    Forget();
+    AnswerFile(File("out.txt"));
+    View()->OnSaveToFile();
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_TRUE(m_fileRequests[0].save);
+    EXPECT_EQ(m_fileRequests[0].initialName, "vaultix.txt");
+    EXPECT_EQ(m_fileRequests[0].filter.utf8_string(), kFilter);
+    EXPECT_EQ(ReadFile(File("out.txt")), "4," + Barcode(3) + ",0,0," + AuthCode(3) + "\r\n" + "4," +
+                                             Barcode(2) + ",0,0,\r\n" + "4," + Barcode(1) +
+                                             ",0,1," + AuthCode(7) + "\r\n");
+    EXPECT_TRUE(PromptTexts().empty()) << "no message after a successful export";
+    EXPECT_NE(m_rig.LogText().find(Cp("导出电子锁信息到文件[") + File("out.txt") + "]"),
+              std::string::npos);
+    EXPECT_FALSE(View()->HasUnsavedChanges()) << "a successful export counts as saved";
+
+    // Back in, under group 6: same barcodes, states and codes in the same order.
+    View()->GetGroupCombo()->SetSelection(1);
+    View()->OnSelchangeGroup();
+    AnswerFile(File("out.txt"));
+    View()->OnImportAuthCodes();
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"6", "6", "6"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{Barcode(3), Barcode(2), Barcode(1)}));
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"-", "-", "-"}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"已解锁", "已解锁", "未解锁"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{AuthCode(3), "", AuthCode(7)}));
+    EXPECT_EQ(Column(6), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(RecordFileTest, ExportFailuresKeepEarlierFiles) {
+    struct Case {
+        const char* name;
+        bool invalidRow;
+        std::string path;
+        long sizeLimit; // > 0: the process may write no file beyond this many bytes
+        std::string message;
+        bool dialogShown;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"invalid rows", true, "out.txt", 0, "有 1 个电子锁的信息有误！", false, false},
+        {"cannot create", false, "no/such/folder/out.txt", 0, "打开文件失败，无法导出电子锁信息！",
+         true, false},
+        {"device that is full", false, "/dev/full", 0, "保存文件失败，电子锁信息未完整导出！", true,
+         true},
+        {"disk full on a regular file", false, "out.txt", 100,
+         "保存文件失败，电子锁信息未完整导出！", true, true},
+    };
+    const std::string earlier = "EARLIER CONTENT\r\n";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Start({MixedGroup(1)});
+        if (k.invalidRow)
+            View()->OnManualEntry();
+        const std::string path = k.path[0] == '/' ? k.path : File(k.path.c_str());
+        if (k.path == "out.txt")
+            WriteFile(path, earlier);
+        AnswerFile(path);
+        const std::string logBefore = m_rig.LogText();
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (k.sizeLimit > 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = saved;
+            limit.rlim_cur = static_cast<rlim_t>(k.sizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        View()->OnSaveToFile();
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        EXPECT_EQ(PromptTexts(), (std::vector<std::string>{k.message}));
+        EXPECT_EQ(m_fileRequests.size(), k.dialogShown ? 1u : 0u);
+        EXPECT_EQ(m_rig.LogText().size() > logBefore.size(), k.logged);
+        if (k.path == "out.txt") {
+            EXPECT_EQ(ReadFile(path), earlier);
+        }
+        struct stat device {};
+        ASSERT_EQ(stat("/dev/full", &device), 0);
+        EXPECT_TRUE(S_ISCHR(device.st_mode)) << "a device is never replaced";
+        for (const auto& entry : fs::directory_iterator(m_rig.Dir()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << "temporary file left: " << entry.path();
+        m_fileRequests.clear();
+        m_rig.Stop();
+    }
+}
+
+TEST_F(RecordFileTest, EmptyListExportsAnEmptyFile) {
+    Start({SimGroup(1, {})});
+    AnswerFile(File("empty.txt"));
+    View()->OnSaveToFile();
+    EXPECT_TRUE(fs::exists(File("empty.txt")));
+    EXPECT_EQ(ReadFile(File("empty.txt")), "");
+    EXPECT_TRUE(PromptTexts().empty());
+    EXPECT_NE(m_rig.LogText().find(Cp("导出电子锁信息到文件[")), std::string::npos);
+}
+
+TEST_F(RecordFileTest, CtrlSAndCtrlIOpenTheFileDialogs) {
+    Start({MixedGroup(1)});
+    AnswerFile(""); // cancelled: nothing changes
+    m_rig.Frame()->Raise();
+    List()->SetFocus();
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            wxMilliSleep(10);
+            PumpEvents();
+        }
+    };
+    settle();
+    wxUIActionSimulator input;
+    input.Char('s', wxMOD_CONTROL);
+    settle();
+    input.Char('i', wxMOD_CONTROL);
+    settle();
+    ASSERT_EQ(m_fileRequests.size(), 2u);
+    EXPECT_TRUE(m_fileRequests[0].save);
+    EXPECT_FALSE(m_fileRequests[1].save);
+    EXPECT_EQ(Rows(), 3);
+}
