@@ -33,7 +33,7 @@ for ((i = 0; i < count; i++)); do
     printf '1,%016d,0,%d,0123456789ABCDEF0123456789ABCDEF\r\n' "$i" $((i % 2))
 done >"$dir/import.txt"
 
-# Runs the command RUNS times; prints "label: min .. max s" of the wall times.
+# Runs the command RUNS times; prints the least, median and greatest wall time.
 measure() {
     local label=$1
     shift
@@ -51,8 +51,8 @@ measure() {
     done
     local sorted
     sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-    printf '%-40s %s .. %s ms (%d runs)\n' "$label" "$(head -1 <<<"$sorted")" \
-        "$(tail -1 <<<"$sorted")" "$runs"
+    printf '%-40s min %s, median %s, max %s ms (%d runs)\n' "$label" "$(head -1 <<<"$sorted")" \
+        "$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")" "$(tail -1 <<<"$sorted")" "$runs"
 }
 
 cli=("$bin/quillon-cli" --quiet --log-dir "$dir")

@@ -111,8 +111,10 @@ int RunRecords(const GlobalOptions& options, int group,
     for (const records::LockRecord& record : rows) {
         const std::vector<records::FieldError> errors = records::CheckRecord(record);
         invalid += errors.empty() ? 0 : 1;
-        list.push_back(RecordJson(record, errors));
-        report.Say(RecordLine(record, errors));
+        if (report.Json())
+            list.push_back(RecordJson(record, errors));
+        else
+            report.Say(RecordLine(record, errors));
     }
     report.Data()["records"] = std::move(list);
     report.Data()["invalid"] = invalid;
