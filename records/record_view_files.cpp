@@ -31,6 +31,11 @@ std::string LogPath(const wxString& path) {
     return bytes;
 }
 
+// A path in the encoding the C runtime opens files by.
+std::string FileName(const wxString& path) {
+    return std::string(path.mb_str(*wxConvFileName));
+}
+
 } // namespace
 
 void CVaultixView::OnImportAuthCodes() {
@@ -40,7 +45,7 @@ void CVaultixView::OnImportAuthCodes() {
     std::string bytes;
     records::ReadFileResult result;
     try {
-        result = records::ReadWholeFile(std::string(path.fn_str()), bytes, [&path] {
+        result = records::ReadWholeFile(FileName(path), bytes, [&path] {
             WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(),
                      LogPath(path).c_str());
         });
@@ -84,7 +89,7 @@ void CVaultixView::OnSaveToFile() {
         return;
     const std::vector<records::LockRecord> rows = GetRecords();
     const records::WriteFileResult result =
-        records::WriteWholeFile(std::string(path.fn_str()), records::ExportText(rows), [&path] {
+        records::WriteWholeFile(FileName(path), records::ExportText(rows), [&path] {
             WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPath(path).c_str());
         });
     switch (result) {

@@ -13,7 +13,7 @@
 #include "text/cp936.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
-#include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <new>
@@ -39,7 +39,8 @@ bool TakeBuffer(std::vector<char>& buffer, int size) {
 
 // The NUL-terminated reply text the library left in `buffer`.
 std::string_view ReplyText(const std::vector<char>& buffer) {
-    return std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin()));
 }
 
 // One library call through the main window's bindings, on the worker thread
@@ -59,7 +60,11 @@ wxString AppTitle() {
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return local;
 }
 
