@@ -105,6 +105,9 @@ TEST_F(CliWriteTest, WriteRefusesAnInvalidFileBeforeTheUnlockerHearsOfIt) {
     EXPECT_EQ(doc["accepted"], 0);
     EXPECT_FALSE(doc.contains("port"));
     EXPECT_EQ(Cli({"write", "1", File("1,AAAAAAAAAAAAAAA\xB5,0,1,\r\n")}).exitCode, 3);
+    const CliRun empty = Cli({"write", "1", File("\r\n\r\n")});
+    EXPECT_EQ(empty.exitCode, 3);
+    EXPECT_NE(empty.err.find("文件中没有记录"), std::string::npos) << empty.err;
     EXPECT_TRUE(SimRunning());
     EXPECT_EQ(Cli({"connect"}).exitCode, 0);
     // The program logs an import once the file is open; no write line follows.
@@ -118,7 +121,7 @@ TEST_F(CliWriteTest, WriteFlushesTheGroupAndWritesEveryRecordWithItsGroupNumber)
     const CliRun run = Cli({"write", "2", file, "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const nlohmann::json doc = run.Json();
-    EXPECT_EQ(doc["records"], 5);
+    EXPECT_EQ(doc["record_count"], 5);
     EXPECT_EQ(doc["accepted"], 5);
     EXPECT_EQ(doc["refused"], nlohmann::json::array());
     EXPECT_EQ(doc["not_sent"], 0);

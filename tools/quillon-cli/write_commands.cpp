@@ -69,7 +69,7 @@ bool LoadChecked(Reporter& report, const std::string& file, std::optional<int> g
         problems.push_back({{"line", problem.line}, {"reason", problem.reason}});
         report.Say(LineText(problem.line) + "：" + problem.reason);
     }
-    report.Data()["records"] = check.rows.size();
+    report.Data()["record_count"] = check.rows.size();
     report.Data()["problems"] = std::move(problems);
     return true;
 }
@@ -102,6 +102,11 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
         return status;
     if (!check.Valid())
         return report.Finish(kExitInvalidInput, InvalidSummary(check) + "，未向解锁器写入任何记录");
+    // The program writes an empty list too, which only empties the group; from
+    // a file that is far more likely the wrong file (delete-group empties a
+    // group on purpose).
+    if (check.rows.empty())
+        return report.Finish(kExitInvalidInput, "文件中没有记录，未向解锁器写入任何记录");
 
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
