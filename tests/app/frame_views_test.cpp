@@ -1,0 +1,120 @@
+// The frame's client area, view switching, looks, caption and closing.
+#include "frame_harness.h"
+
+#include "app/about_view.h"
+#include "app/nav_view.h"
+#include "app/quillon_doc.h"
+#include "app/toolkit/gui_cap_out_bar.h"
+#include "app/toolkit/gui_draw_layer.h"
+#include "app/toolkit/gui_folder.h"
+#include "app/toolkit/gui_mini_tool.h"
+#include "oplog/log_view.h"
+#include "records/record_view.h"
+
+#include <wx/docview.h>
+#include <wx/splitter.h>
+#include <wx/weakref.h>
+
+namespace {
+
+class ViewTest : public FrameFixture {
+protected:
+    template <class View> View* Content() const {
+        return dynamic_cast<View*>(m_frame->GetContentView());
+    }
+};
+
+TEST_F(ViewTest, ClientAreaIsNavigationLeftAndRecordViewRight) {
+    MakeFrame();
+    wxSplitterWindow* splitter = m_frame->GetClientSplitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetWindow1(), m_frame->GetNavigationView());
+    EXPECT_EQ(splitter->GetSashPosition(), CGOut::kInitialWidth);
+    EXPECT_NE(Content<CVaultixView>(), nullptr);
+    EXPECT_EQ(m_frame->GetNavigationView()->GetFolder()->GetCurFolder(), 0);
+}
+
+TEST_F(ViewTest, SwitchingReplacesTheViewOnlyWhenTheClassDiffers) {
+    MakeFrame();
+    // Each step: the command, whether a new view must replace the one shown.
+    const struct {
+        int command;
+        bool replaces;
+        const char* name;
+    } steps[] = {
+        {CGOut::kCmdShowLogView, true, "log"},
+        {CGOut::kCmdShowLogView, false, "log again"},
+        {CGOut::kCmdShowContactView, true, "contact"},
+        {CGOut::kCmdShowContactView, false, "contact again"},
+        {CGOut::kCmdShowLogView, true, "log after contact"},
+        {CGOut::kCmdShowRecordView, true, "records"},
+        {CGOut::kCmdShowRecordView, false, "records again"},
+    };
+    for (const auto& step : steps) {
+        wxWeakRef<wxWindow> before = m_frame->GetContentView();
+        Command(step.command);
+        wxWindow* after = m_frame->GetContentView();
+        ASSERT_NE(after, nullptr) << step.name;
+        if (step.replaces) {
+            EXPECT_NE(after, before.get()) << step.name;
+            EXPECT_EQ(before.get(), nullptr) << step.name << ": the old view must be destroyed";
+        } else {
+            EXPECT_EQ(after, before.get()) << step.name;
+        }
+        EXPECT_EQ(m_frame->GetClientSplitter()->GetWindow1(), m_frame->GetNavigationView());
+    }
+    EXPECT_NE(Content<CVaultixView>(), nullptr);
+}
+
+TEST_F(ViewTest, AFailedConnectShowsTheRecordViewWhateverWasShown) {
+    MakeFrame();
+    Command(CGOut::kCmdShowContactView);
+    ASSERT_NE(Content<CAboutView>(), nullptr);
+    m_shown.clear();
+    Command(CGOut::kCmdConnectUnlocker);
+    EXPECT_NE(Content<CVaultixView>(), nullptr);
+    ASSERT_FALSE(m_shown.empty());
+    EXPECT_EQ(m_shown.front().text, "连接解锁器失败，请检查USB线是否接好！");
+}
+
+TEST_F(ViewTest, LooksSwitchFrameToolsCaptionBarAndFolderTogether) {
+    MakeFrame();
+    const auto lookOf = [this] {
+        return std::vector<int>{GuiDrawLayer::m_Style, m_frame->GetStyleDispl(),
+                                m_frame->GetCaptionBar()->GetStyleDispl()};
+    };
+    EXPECT_EQ(lookOf(), std::vector<int>(3, kStyleOffice2003)) << "the look at creation";
+    Command(GuiCapOutBar::kCmdViewOfficeXP);
+    EXPECT_EQ(lookOf(), std::vector<int>(3, kStyleOfficeXP));
+    Command(GuiCapOutBar::kCmdViewOffice2003);
+    EXPECT_EQ(lookOf(), std::vector<int>(3, kStyleOffice2003));
+}
+
+TEST_F(ViewTest, CaptionIsTheDocumentTitleThenQuillon) {
+    wxDocManager manager;
+    new wxDocTemplate(&manager, "Outloo", "", "", "", "Quillon.Document", "Outloo Document",
+                      CLASSINFO(CQuillonDoc), nullptr);
+    wxDocument* document = manager.CreateDocument(wxEmptyString, wxDOC_NEW);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(ToU8(document->GetTitle()),
+              "禾朗电子锁管理程序 V1.6   ----  广东省禾朗暖通设备有限公司");
+
+    MakeFrame();
+    m_frame->SetDocumentTitle(document->GetTitle());
+    EXPECT_EQ(ToU8(m_frame->GetTitle()),
+              "禾朗电子锁管理程序 V1.6   ----  广东省禾朗暖通设备有限公司 - Quillon");
+    manager.CloseDocuments(true);
+}
+
+TEST_F(ViewTest, ClosingDestroysTheFrameAndEndsWithZero) {
+    AddUnlocker(3);
+    MakeFrame();
+    wxWeakRef<wxWindow> frame = m_frame;
+    m_frame->Close();
+    m_frame = nullptr;
+    Pump();
+    EXPECT_EQ(frame.get(), nullptr);
+    EXPECT_EQ(m_exitCodes, std::vector<int>{0});
+}
+
+} // namespace
