@@ -179,3 +179,26 @@ TEST_F(CliCommandsTest, ExportsAGroupInTheProgramsFileFormatAndLogsIt) {
     EXPECT_NE(refused.err.find("打开文件失败，无法导出电子锁信息！"), std::string::npos);
     EXPECT_EQ(LogMessages().size(), 1u);
 }
+
+// The program refuses to export while any record is invalid; so does --export.
+TEST_F(CliCommandsTest, AGroupWithAnInvalidRecordIsListedButNotExported) {
+    const std::string state = Dir() / "state.txt";
+    clitest::WriteFile(state, "G,1,A,2024-05-06 09:22:17\n"
+                              "L,1,WJCGTAAL17CPN9B1,M,1,,2024-05-06 09:24:00,1\n"
+                              "L,1,SHORT,M,0,,2024-05-06 09:25:00,2\n");
+    ASSERT_TRUE(StartSim({"--state", state}));
+    const std::string file = Dir() / "export.txt";
+    const CliRun run = Cli({"records", "1", "--export", file, "--json"});
+    EXPECT_EQ(run.exitCode, 3) << Show(run);
+    const nlohmann::json doc = run.Json();
+    EXPECT_EQ(doc["invalid"], 1);
+    EXPECT_EQ(doc["records"][1]["valid"], false);
+    EXPECT_EQ(doc["records"][1]["problems"], "条码须为16字节，现为5字节");
+    EXPECT_EQ(doc["export"]["written"], 0);
+    EXPECT_EQ(doc["error"], "有 1 个电子锁的信息有误！未导出任何记录");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(LogMessages().empty());
+    EXPECT_NE(Cli({"records", "1"})
+                  .out.find("SHORT  已解锁  -  2024-05-06 09:25:00  无线读取  ！条码须为16字节"),
+              std::string::npos);
+}
