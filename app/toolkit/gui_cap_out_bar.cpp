@@ -37,8 +37,9 @@ bool GuiCapOutBar::Create(long style, wxWindow* parent, wxWindowID id, int heigh
         return false;
     // Win32 control ids such as 32801 lie beyond wx's window id range.
     const wxWindowID windowId = id >= 0 && id < 32767 ? id : wxID_ANY;
-    if (!wxWindow::Create(parent, windowId, wxDefaultPosition,
-                          wxSize(parent->GetClientSize().x, FromDIP(height)), wxBORDER_NONE))
+    if (!wxNavigationEnabled<wxWindow>::Create(parent, windowId, wxDefaultPosition,
+                                               wxSize(parent->GetClientSize().x, FromDIP(height)),
+                                               wxBORDER_NONE))
         return false;
     m_height = height;
     m_style = GuiDrawLayer::m_Style;

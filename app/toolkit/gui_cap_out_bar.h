@@ -10,12 +10,14 @@
 // its client area below; elsewhere the caller places it.
 #pragma once
 
+#include <wx/containr.h>
 #include <wx/window.h>
 
 class CGuiMiniSplitter;
 class CGuiToolButton;
 
-class GuiCapOutBar : public wxWindow {
+// A navigation container, so that Tab reaches its menu button.
+class GuiCapOutBar : public wxNavigationEnabled<wxWindow> {
 public:
     // The menu button's commands.
     static constexpr int kCmdViewOffice2003 = 32777; // "&Office 2003"

@@ -13,8 +13,8 @@ constexpr int kCaptionPad = 5; // above and below a caption's text
 
 bool CGuiFolder::Create(wxWindow* parent, wxWindowID id) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxWindow::Create(parent, id, wxDefaultPosition, wxDefaultSize,
-                          wxBORDER_NONE | wxTAB_TRAVERSAL))
+    if (!wxPanel::Create(parent, id, wxDefaultPosition, wxDefaultSize,
+                         wxBORDER_NONE | wxTAB_TRAVERSAL))
         return false;
     m_style = GuiDrawLayer::m_Style;
     SetBackgroundColour(ColourOf(LookOf(m_style).face));

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include <wx/window.h>
+#include <wx/panel.h>
 
-class CGuiFolder : public wxWindow {
+class CGuiFolder : public wxPanel { // a panel: Tab moves through its controls
 public:
     CGuiFolder() = default;
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY);

@@ -25,6 +25,9 @@ public:
     void RecalLayout();
     void StyleDispl(int style);
 
+    // Shows status only: the keyboard passes it by.
+    bool AcceptsFocus() const override { return false; }
+
 private:
     bool Adopt(CGuiMiniTool* tool);
     void OnPaint(wxPaintEvent& event);

@@ -46,6 +46,9 @@ public:
     void RecalLayout();
     void StyleDispl(int style);
 
+    // Shows status only: the keyboard passes it by.
+    bool AcceptsFocus() const override { return false; }
+
 protected:
     wxSize DoGetBestClientSize() const override;
 

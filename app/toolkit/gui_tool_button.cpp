@@ -2,6 +2,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
 
 #include "app/toolkit/gui_command.h"
 #include "app/toolkit/gui_draw_layer.h"
@@ -22,17 +23,26 @@ CGuiToolButton::~CGuiToolButton() {
 bool CGuiToolButton::Create(wxWindow* parent, int commandId, const GuiIcon& icon, wxMenu* menu,
                             const wxString& caption, const wxString& tooltip) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_commandId = commandId;
+    m_icon = icon;
+    m_menu = menu; // before the window is made: it decides on the focus
+    m_caption = caption;
     if (!wxWindow::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE))
         return false;
-    m_commandId = commandId;
-    m_icon = icon;
-    m_menu = menu;
-    m_caption = caption;
     m_style = GuiDrawLayer::m_Style;
     if (!tooltip.empty())
         SetToolTip(tooltip);
     Bind(wxEVT_PAINT, &CGuiToolButton::OnPaint, this);
+    Bind(wxEVT_KEY_DOWN, &CGuiToolButton::OnKeyDown, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    });
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
         Bind(type, &CGuiToolButton::OnMouse, this);
@@ -102,6 +112,8 @@ void CGuiToolButton::OnPaint(wxPaintEvent&) {
         const wxSize text = dc.GetTextExtent(m_caption);
         dc.DrawText(m_caption, x, (client.height - text.y) / 2);
     }
+    if (HasFocus())
+        wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(client).Deflate(FromDIP(2)));
 }
 
 void CGuiToolButton::OnMouse(wxMouseEvent& event) {
@@ -123,6 +135,14 @@ void CGuiToolButton::OnMouse(wxMouseEvent& event) {
     }
     Refresh();
     event.Skip();
+}
+
+void CGuiToolButton::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)
+        Activate();
+    else
+        event.Skip();
 }
 
 void CGuiToolButton::Activate() {

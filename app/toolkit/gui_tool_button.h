@@ -37,12 +37,17 @@ public:
     // of the background colour (for a button placed on a caption bar).
     void SetOnCaption(bool onCaption) { m_onCaption = onCaption; }
 
+    // Only a button with a menu takes the keyboard focus (Enter or Space
+    // opens the menu); status buttons are passed by.
+    bool AcceptsFocus() const override { return m_menu != nullptr; }
+
 protected:
     wxSize DoGetBestClientSize() const override;
 
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
     void Activate();
 
     int m_commandId = 0;

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -95,7 +97,9 @@ protected:
 
         auto* client = new wxSplitterWindow(m_frame, wxID_ANY);
         ASSERT_TRUE(m_nav->Create(client));
-        client->SplitVertically(m_nav, new wxPanel(client), CGOut::kInitialWidth);
+        auto* work = new wxPanel(client);
+        m_workButton = new wxButton(work, wxID_ANY, "OK", wxPoint(20, 20));
+        client->SplitVertically(m_nav, work, CGOut::kInitialWidth);
         m_frame->RecalcLayout();
         m_frame->Show();
         m_frame->Raise();
@@ -121,6 +125,7 @@ protected:
     CGuiMiniTool* m_connection = new CGuiMiniTool;
     CGuiMiniTool* m_device = new CGuiMiniTool;
     CGOut* m_nav = new CGOut;
+    wxButton* m_workButton = nullptr; // in the right-hand pane
     std::vector<int> m_commands;
 };
 
@@ -152,10 +157,18 @@ TEST_F(ToolkitFixture, NavigationItemsSendTheirCommandsToTheFrame) {
     EXPECT_TRUE(m_commands.empty());
 }
 
-TEST_F(ToolkitFixture, KeyboardChoosesTheFocusedItem) {
+TEST_F(ToolkitFixture, TabReachesTheColumnAndKeysChooseItems) {
     CGuiOutLook& items = m_nav->m_wndOutlook;
-    const wxRect first = items.GetItemRect(0);
-    ClickAt(&items, first.GetPosition() + wxPoint(first.width / 2, first.height / 2));
+    ClickAt(m_workButton, wxPoint(5, 5)); // the focus in the right-hand pane
+    ASSERT_TRUE(m_workButton->HasFocus());
+    // The caption bar's menu button first, then the column.
+    wxUIActionSimulator().Char(WXK_TAB);
+    Pump();
+    EXPECT_TRUE(m_bar->GetMenuButton()->HasFocus());
+    wxUIActionSimulator().Char(WXK_TAB);
+    Pump();
+    ASSERT_TRUE(items.HasFocus());
+    EXPECT_EQ(items.GetFocusItem(), 0);
     m_commands.clear();
     wxUIActionSimulator input;
     input.Char(WXK_DOWN);
@@ -215,6 +228,24 @@ TEST_F(ToolkitFixture, StyleDisplRepaintsInTheOtherLook) {
         nullptr);
 }
 
+TEST_F(ToolkitFixture, MenuButtonOffersTheLooksAndAbout) {
+    CGuiToolButton* menuButton = m_bar->GetMenuButton();
+    ASSERT_NE(menuButton, nullptr);
+    // Keys for the popup menu once it is open: the second item, "Office &XP".
+    wxTimer keys;
+    keys.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        input.Char(WXK_DOWN);
+        input.Char(WXK_DOWN);
+        input.Char(WXK_RETURN);
+    });
+    keys.StartOnce(400);
+    ClickAt(menuButton,
+            wxPoint(menuButton->GetClientSize().x / 2, menuButton->GetClientSize().y / 2));
+    Pump(20);
+    EXPECT_EQ(m_commands, std::vector<int>{GuiCapOutBar::kCmdViewOfficeXP});
+}
+
 TEST_F(ToolkitFixture, ContactViewKeepsTheOffice2003FaceInEitherLook) {
     GuiDrawLayer::m_Style = kStyleOfficeXP;
     auto* view = new CAboutView(m_frame);
@@ -253,7 +284,11 @@ TEST_F(ToolkitFixture, Screenshots) {
         wxUIActionSimulator().MouseMove(
             m_nav->m_wndOutlook.ClientToScreen(item.GetPosition() + wxPoint(5, 5)));
         Pump(20);
-        const wxRect area(m_frame->ClientToScreen(wxPoint(0, 0)), m_frame->GetClientSize());
+        const double scale = m_frame->GetContentScaleFactor(); // screen pixels a logical one
+        const wxPoint origin = m_frame->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = m_frame->GetClientSize();
+        const wxRect area(int(origin.x * scale), int(origin.y * scale), int(size.x * scale),
+                          int(size.y * scale));
         const wxImage shot = ScreenImage(area);
         shot.SaveFile(wxString::Format("%s/toolkit_%d.png", dir, style), wxBITMAP_TYPE_PNG);
     }
