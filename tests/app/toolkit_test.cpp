@@ -1,6 +1,7 @@
 // The toolkit and the shell's own views in a small frame under Xvfb: the
 // caption bar with two status tools, the navigation column beside an empty
 // pane. Mouse and keys go through the X server (XTest) as an operator's would.
+#include "app/about_dlg.h"
 #include "app/about_view.h"
 #include "app/nav_view.h"
 #include "app/toolkit/gui_cap_out_bar.h"
@@ -70,6 +71,16 @@ wxImage ScreenImage(const wxRect& area) {
 wxColour ScreenColour(wxWindow* window, const wxPoint& point) {
     const wxImage pixel = ScreenImage(wxRect(window->ClientToScreen(point), wxSize(1, 1)));
     return wxColour(pixel.GetRed(0, 0), pixel.GetGreen(0, 0), pixel.GetBlue(0, 0));
+}
+
+// Saves what `window` shows on the screen as `<dir>/<name>.png`.
+void SaveShot(wxWindow* window, const char* dir, const wxString& name) {
+    const double scale = window->GetContentScaleFactor(); // screen pixels a logical one
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    const wxSize size = window->GetClientSize();
+    const wxRect area(int(origin.x * scale), int(origin.y * scale), int(size.x * scale),
+                      int(size.y * scale));
+    ScreenImage(area).SaveFile(wxString::Format("%s/%s.png", dir, name), wxBITMAP_TYPE_PNG);
 }
 
 class ToolkitFixture : public ::testing::Test {
@@ -284,14 +295,18 @@ TEST_F(ToolkitFixture, Screenshots) {
         wxUIActionSimulator().MouseMove(
             m_nav->m_wndOutlook.ClientToScreen(item.GetPosition() + wxPoint(5, 5)));
         Pump(20);
-        const double scale = m_frame->GetContentScaleFactor(); // screen pixels a logical one
-        const wxPoint origin = m_frame->ClientToScreen(wxPoint(0, 0));
-        const wxSize size = m_frame->GetClientSize();
-        const wxRect area(int(origin.x * scale), int(origin.y * scale), int(size.x * scale),
-                          int(size.y * scale));
-        const wxImage shot = ScreenImage(area);
-        shot.SaveFile(wxString::Format("%s/toolkit_%d.png", dir, style), wxBITMAP_TYPE_PNG);
+        SaveShot(m_frame, dir, wxString::Format("toolkit_%d", style));
     }
+    auto* contact = new CAboutView(m_frame);
+    contact->OnInitialUpdate();
+    contact->SetSize(m_frame->GetClientSize());
+    Pump(20);
+    SaveShot(contact, dir, "contact_view");
+    contact->Destroy();
+    CAboutDlg about(m_frame);
+    about.Show();
+    Pump(20);
+    SaveShot(&about, dir, "about_dlg");
 }
 
 } // namespace
