@@ -1,6 +1,7 @@
 #include "records/cell_text.h"
 
 #include "text/cp936.h"
+#include "ui/reportlist/wx_text.h"
 
 namespace records {
 
@@ -15,12 +16,13 @@ bool IsAscii(std::string_view bytes) {
 
 } // namespace
 
-// Most cells are ASCII (barcodes, codes, times, numbers): they skip the
-// UTF-8 round trip, which would cost more than the rest of filling a row.
-wxString CellFromCp936(std::string_view cp936) {
-    if (IsAscii(cp936))
-        return wxString::FromAscii(cp936.data(), cp936.size());
-    return wxString::FromUTF8(text::Cp936ToUtf8Lossless(cp936));
+// The list's own conversions (ui/reportlist/wx_text.h), with a shortcut for
+// the ASCII cells (barcodes, codes, times, numbers), which skip the UTF-8
+// round trip that would cost more than the rest of filling a row.
+wxString CellFromCp936(std::string_view bytes) {
+    if (IsAscii(bytes))
+        return wxString::FromAscii(bytes.data(), bytes.size());
+    return cp936::Cp936ToWx(bytes);
 }
 
 bool CellToCp936(const wxString& cell, std::string& out) {
@@ -28,7 +30,7 @@ bool CellToCp936(const wxString& cell, std::string& out) {
     out.reserve(cell.length());
     for (wxUniChar c : cell) {
         if (c.GetValue() >= 0x80)
-            return text::Utf8ToCp936(cell.utf8_string(), out);
+            return cp936::WxToCp936(cell, out);
         out.push_back(static_cast<char>(c.GetValue()));
     }
     return true;

@@ -11,8 +11,8 @@
 
 namespace records {
 
-// The text a cell shows for `cp936` bytes (lossless).
-wxString CellFromCp936(std::string_view cp936);
+// The text a cell shows for code page 936 `bytes` (lossless).
+wxString CellFromCp936(std::string_view bytes);
 
 // The code page 936 bytes of a cell's text. False (and `out` empty) when the
 // text holds a character that code page 936 cannot represent (typed by the

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include <wx/choice.h>
 #include <wx/statbox.h>
@@ -223,25 +224,25 @@ void CVaultixView::InsertRecord(int index, const records::LockRecord& record) {
         m_listLocks->SetCellText(row, col, records::CellFromCp936(records::CellOf(record, col)));
 }
 
-records::LockRecord CVaultixView::RecordAt(int row, bool* barcodeOk, bool* authCodeOk) const {
+records::LockRecord CVaultixView::RecordAt(int row, bool transferFieldsOnly) const {
+    // The fields of a write line or an export line: group, barcode, lock
+    // state and authorization code.
+    constexpr int kTransferColumns[] = {records::kColumnGroup, records::kColumnBarcode,
+                                        records::kColumnLockState, records::kColumnAuthCode};
+    constexpr int kAllColumns[] = {0, 1, 2, 3, 4, 5, 6, 7};
     records::LockRecord record;
-    for (int col = 0; col < records::kColumnCount; ++col) {
-        const bool ok =
-            records::CellToCp936(m_listLocks->GetItemText(row, col), records::CellOf(record, col));
-        if (col == records::kColumnBarcode && barcodeOk)
-            *barcodeOk = ok;
-        if (col == records::kColumnAuthCode && authCodeOk)
-            *authCodeOk = ok;
-    }
+    for (int col : transferFieldsOnly ? std::span<const int>(kTransferColumns)
+                                      : std::span<const int>(kAllColumns))
+        records::CellToCp936(m_listLocks->GetItemText(row, col), records::CellOf(record, col));
     return record;
 }
 
-std::vector<records::LockRecord> CVaultixView::GetRecords() const {
+std::vector<records::LockRecord> CVaultixView::GetRecords(bool transferFieldsOnly) const {
     std::vector<records::LockRecord> result;
     const int rows = m_listLocks->GetRowCount(RS_ALL);
     result.reserve(static_cast<std::size_t>(rows));
     for (int row = 0; row < rows; ++row)
-        result.push_back(RecordAt(row));
+        result.push_back(RecordAt(row, transferFieldsOnly));
     return result;
 }
 

@@ -89,8 +89,10 @@ public:
     wxChoice* GetGroupCombo() const { return m_cboGroup; }
     wxString GetStatusText() const;
     bool HasUnsavedChanges() const { return m_unsavedChanges; }
-    // The records of the list in list order, as code page 936 bytes.
-    std::vector<records::LockRecord> GetRecords() const;
+    // The records of the list in list order, as code page 936 bytes; with
+    // `transferFieldsOnly` only group, barcode, lock state and authorization
+    // code are filled (what a write line or an export line holds).
+    std::vector<records::LockRecord> GetRecords(bool transferFieldsOnly = false) const;
     // The tool-tip text of a row: its errors, empty for a valid row.
     wxString RowErrorText(int row) const;
 
@@ -106,10 +108,7 @@ private:
     std::optional<int> CurrentGroup() const;
     void ClearRows();
     void InsertRecord(int index, const records::LockRecord& record);
-    // The record of a row; `representable` false when a barcode or an
-    // authorization code typed there has no code page 936 form.
-    records::LockRecord RecordAt(int row, bool* barcodeOk = nullptr,
-                                 bool* authCodeOk = nullptr) const;
+    records::LockRecord RecordAt(int row, bool transferFieldsOnly) const;
     void RenumberRows();
     void SetLastOperation(const wxString& text);
     void UpdateStatusLine();

@@ -87,7 +87,7 @@ void CVaultixView::OnSaveToFile() {
     const wxString path = prompts::ChooseFile(RecordFileRequest(this, true));
     if (path.empty())
         return;
-    const std::vector<records::LockRecord> rows = GetRecords();
+    const std::vector<records::LockRecord> rows = GetRecords(true);
     const records::WriteFileResult result =
         records::WriteWholeFile(FileName(path), records::ExportText(rows), [&path] {
             WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPath(path).c_str());

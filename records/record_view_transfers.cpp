@@ -191,7 +191,7 @@ void CVaultixView::OnWriteToUnlocker() {
     if (ValidateRecords() > 0)
         return;
     WriteLog(1, "%s", text::ToCp936("写入电子锁信息到解锁器").c_str());
-    const std::vector<records::LockRecord> rows = GetRecords();
+    const std::vector<records::LockRecord> rows = GetRecords(true);
     const int sent = static_cast<int>(rows.size());
     const wxString what = wxString::Format(records::Ui("正在写入 %d 条记录…"), sent);
     if (const std::optional<int> group = CurrentGroup()) {

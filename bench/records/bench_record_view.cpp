@@ -1,7 +1,8 @@
 // Times the record view on a real window against the unpaced simulated
 // unlocker, through the view's own handlers: a refresh that reads a group of
 // 3,300 records (a reply of about 262,144 bytes) until the rows are painted,
-// the validation of 10,000 rows, and the write of 3,300 records. Prints the
+// the validation of 10,000 rows, the write of 3,300 records, and the import
+// and export of record files of 3,300 and 100,000 records. Prints the
 // time of each phase and the process's peak resident memory after it.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
@@ -11,7 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -95,6 +98,28 @@ void SaveScreenshot(wxWindow* window, const char* path) {
     bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
+// A record file of `records` valid lines, as the export writes them.
+std::string FileLines(int records) {
+    std::string text;
+    for (int n = 0; n < records; ++n) {
+        char line[128];
+        std::snprintf(line, sizeof line, "1,%016d,0,1,0123456789ABCDEF0123456789ABCDEF\r\n", n);
+        text += line;
+    }
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 void Paint(CVaultixView* view) {
     view->GetRecordList()->Refresh();
     view->GetRecordList()->Update();
@@ -146,8 +171,36 @@ int main(int argc, char** argv) {
             Paint(view);
         });
 
-        std::printf("rows loaded %d, stored after the write %zu, invalid %d, prompts %zu\n", loaded,
-                    stored, invalid, rig.Prompts().size());
+        // Record files: a file of 3,300 records in and out, then one of 100,000.
+        const std::string small = rig.Dir() + "/3300.txt";
+        const std::string large = rig.Dir() + "/100000.txt";
+        const std::string exported = rig.Dir() + "/export.txt";
+        WriteFile(small, FileLines(3300));
+        WriteFile(large, FileLines(100000));
+        std::string answer;
+        prompts::SetFileHandler(
+            [&answer](const prompts::FileRequest&) { return wxString::FromUTF8(answer); });
+        answer = small;
+        Phase("import a file of 3,300 records, painted", 0.2, [&] {
+            view->OnImportAuthCodes();
+            Paint(view);
+        });
+        const int imported = view->GetRecordList()->GetRowCount(RS_ALL);
+        answer = exported;
+        Phase("export 3,300 records", 0.1, [&] { view->OnSaveToFile(); });
+        const bool sameBytes = ReadBytes(exported) == ReadBytes(small);
+        answer = large;
+        Phase("import a file of 100,000 records, painted", 2.0, [&] {
+            view->OnImportAuthCodes();
+            Paint(view);
+        });
+        const int importedLarge = view->GetRecordList()->GetRowCount(RS_ALL);
+
+        std::printf("rows loaded %d, stored after the write %zu, invalid %d, imported %d and %d, "
+                    "export equals the file read: %s, prompts %zu\n",
+                    loaded, stored, invalid, imported, importedLarge, sameBytes ? "yes" : "no",
+                    rig.Prompts().size());
+        g_ok = g_ok && imported == 3300 && importedLarge == 100000 && sameBytes;
         for (const Prompt& prompt : rig.Prompts())
             std::printf("  prompt: %s\n", prompt.text.c_str());
         g_ok = g_ok && loaded == 3300 && stored == 3300 && invalid == 0;
