@@ -23,6 +23,12 @@ bool CGuiFrameWnd::Create(wxWindow* parent, wxWindowID id, const wxString& title
     return true;
 }
 
+CGuiFrameWnd::~CGuiFrameWnd() {
+    // The children go after this part of the frame: no layout for them.
+    Unbind(wxEVT_SIZE, &CGuiFrameWnd::OnSize, this);
+    m_topBars.clear();
+}
+
 // The program hides its menu bar, tool bar and status bar right after making
 // them and offers the look and About commands in the caption bar instead, so
 // these set-ups build nothing.
@@ -72,6 +78,17 @@ void CGuiFrameWnd::RecalcLayout() {
         if (wxDynamicCast(child, wxStatusBar) || wxDynamicCast(child, wxToolBar))
             continue;
         child->SetSize(0, top, client.x, std::max(0, client.y - top));
+        KeepBarsAfterInTabOrder(child);
+    }
+}
+
+// The working area comes first for the keyboard (the frame's first focus),
+// the caption bars' buttons after it.
+void CGuiFrameWnd::KeepBarsAfterInTabOrder(wxWindow* client) {
+    const wxWindowList& children = GetChildren();
+    for (GuiCapOutBar* bar : m_topBars) {
+        if (children.IndexOf(bar) < children.IndexOf(client))
+            bar->MoveAfterInTabOrder(client);
     }
 }
 

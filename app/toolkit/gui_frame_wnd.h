@@ -14,6 +14,7 @@ class GuiCapOutBar;
 class CGuiFrameWnd : public wxFrame {
 public:
     CGuiFrameWnd() = default; // then Create
+    ~CGuiFrameWnd() override;
     CGuiFrameWnd(wxWindow* parent, wxWindowID id, const wxString& title,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                  long style = wxDEFAULT_FRAME_STYLE);
@@ -37,6 +38,7 @@ private:
     void AddTopBar(GuiCapOutBar* bar);
     void RemoveTopBar(GuiCapOutBar* bar);
     void OnSize(wxSizeEvent& event);
+    void KeepBarsAfterInTabOrder(wxWindow* client);
 
     std::vector<GuiCapOutBar*> m_topBars;
     int m_style = 0;

@@ -82,8 +82,9 @@ void CGuiMiniSplitter::RecalLayout() {
         right -= width;
         tool->SetSize(right, edge, width, height);
     }
+    // The right-hand group starts with a separator of its own.
     if (!m_left.empty() && !m_right.empty())
-        m_separators.push_back((x + right) / 2);
+        m_separators.push_back(right - separator / 2);
     Refresh();
 }
 

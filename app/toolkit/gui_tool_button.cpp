@@ -40,6 +40,7 @@ bool CGuiToolButton::Create(wxWindow* parent, int commandId, const GuiIcon& icon
         event.Skip();
     });
     Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        m_keyboardFocus = false;
         Refresh();
         event.Skip();
     });
@@ -112,7 +113,7 @@ void CGuiToolButton::OnPaint(wxPaintEvent&) {
         const wxSize text = dc.GetTextExtent(m_caption);
         dc.DrawText(m_caption, x, (client.height - text.y) / 2);
     }
-    if (HasFocus())
+    if (m_keyboardFocus && HasFocus())
         wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(client).Deflate(FromDIP(2)));
 }
 
@@ -135,6 +136,11 @@ void CGuiToolButton::OnMouse(wxMouseEvent& event) {
     }
     Refresh();
     event.Skip();
+}
+
+void CGuiToolButton::SetFocusFromKbd() {
+    m_keyboardFocus = true;
+    wxWindow::SetFocusFromKbd();
 }
 
 void CGuiToolButton::OnKeyDown(wxKeyEvent& event) {

@@ -40,6 +40,8 @@ public:
     // Only a button with a menu takes the keyboard focus (Enter or Space
     // opens the menu); status buttons are passed by.
     bool AcceptsFocus() const override { return m_menu != nullptr; }
+    // The focus frame shows only when the keyboard brought the focus.
+    void SetFocusFromKbd() override;
 
 protected:
     wxSize DoGetBestClientSize() const override;
@@ -58,4 +60,5 @@ private:
     bool m_hot = false;
     bool m_pressed = false;
     bool m_onCaption = false;
+    bool m_keyboardFocus = false;
 };
