@@ -54,7 +54,7 @@ void FrameFixture::SetUp() {
     prompts::SetAskHandler([this](const prompts::Request& request) {
         m_shown.push_back({request.parent != nullptr, ToU8(request.text), ToU8(request.caption),
                            request.buttons});
-        return request.buttons == prompts::Buttons::Ok ? prompts::Answer::Ok : prompts::Answer::No;
+        return request.buttons == prompts::Buttons::Ok ? prompts::Answer::Ok : m_questionAnswer;
     });
     CMainFrame::SetExitFunction([this](int code) { m_exitCodes.push_back(code); });
 }

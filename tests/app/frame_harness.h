@@ -56,6 +56,7 @@ protected:
 
     CMainFrame* m_frame = nullptr;
     std::vector<Shown> m_shown;
+    prompts::Answer m_questionAnswer = prompts::Answer::No; // to Yes/No questions
     std::vector<int> m_exitCodes;
 
 private:

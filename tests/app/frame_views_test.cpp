@@ -117,4 +117,29 @@ TEST_F(ViewTest, ClosingDestroysTheFrameAndEndsWithZero) {
     EXPECT_EQ(m_exitCodes, std::vector<int>{0});
 }
 
+TEST_F(ViewTest, ClosingWithUnsavedRecordsAsksFirst) {
+    AddUnlocker(3);
+    MakeFrame();
+    CVaultixView* records = Content<CVaultixView>();
+    ASSERT_NE(records, nullptr);
+    records->OnManualEntry();
+    m_shown.clear();
+
+    m_questionAnswer = prompts::Answer::No;
+    m_frame->Close();
+    Pump();
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_EQ(m_shown.front().caption, "确认");
+    EXPECT_TRUE(m_exitCodes.empty()) << "No keeps the window and the records";
+    EXPECT_EQ(Content<CVaultixView>(), records);
+
+    m_questionAnswer = prompts::Answer::Yes;
+    wxWeakRef<wxWindow> frame = m_frame;
+    m_frame->Close();
+    m_frame = nullptr;
+    Pump();
+    EXPECT_EQ(frame.get(), nullptr);
+    EXPECT_EQ(m_exitCodes, std::vector<int>{0});
+}
+
 } // namespace
