@@ -82,6 +82,8 @@ int CVaultixView::LoadImportText(std::string_view fileText) {
 }
 
 void CVaultixView::OnSaveToFile() {
+    // A cell still being edited holds what the operator means to save.
+    m_listLocks->EndCellEdit(true);
     if (ValidateRecords() > 0)
         return;
     const wxString path = prompts::ChooseFile(RecordFileRequest(this, true));

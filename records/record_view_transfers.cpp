@@ -188,6 +188,8 @@ void CVaultixView::OnDeleteRecord() {
 }
 
 void CVaultixView::OnWriteToUnlocker() {
+    // A cell still being edited holds what the operator means to send.
+    m_listLocks->EndCellEdit(true);
     if (ValidateRecords() > 0)
         return;
     WriteLog(1, "%s", text::ToCp936("写入电子锁信息到解锁器").c_str());

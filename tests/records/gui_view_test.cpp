@@ -10,6 +10,7 @@
 #include <set>
 
 #include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -268,6 +269,18 @@ TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRow) {
     ASSERT_EQ(stored[0].records.size(), 3u);
     EXPECT_EQ(stored[0].records[2].barcode, chinese);
     EXPECT_EQ(stored[0].records[1].lockState, "0");
+}
+
+TEST_F(RecordViewTest, WriteCommitsTheCellStillBeingEdited) {
+    Start({ValidGroup(1, 1)});
+    ASSERT_TRUE(List()->StartCellEdit(0, 5));
+    List()->GetCellEditor()->SetValue(wxString::FromUTF8(AuthCode(8)));
+    Forget();
+    View()->OnWriteToUnlocker(); // the button takes the focus, the edit stays open
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{"AT+IFLUSHGROUP=1",
+                                        "AT+IWRITELOCK=1," + Barcode(1) + ",0,1," + AuthCode(8)}));
+    EXPECT_FALSE(List()->IsCellEditing());
 }
 
 TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
