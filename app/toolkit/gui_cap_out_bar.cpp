@@ -46,7 +46,8 @@ bool GuiCapOutBar::Create(long style, wxWindow* parent, wxWindowID id, int heigh
     SetBackgroundColour(ColourOf(LookOf(m_style).captionBottom));
     m_menuButton = new CGuiToolButton();
     GuiIcon gear{-1, LoadSvgIcon("menu", wxSize(16, 16))};
-    if (!m_menuButton->Create(this, 0, gear, MakeBarMenu(), wxString(), "Look and About"))
+    if (!m_menuButton->Create(this, 0, gear, MakeBarMenu(), wxString(),
+                              wxString::FromUTF8("界面风格与关于 Quillon")))
         return false;
     m_menuButton->SetOnCaption(true);
     Bind(wxEVT_PAINT, &GuiCapOutBar::OnPaint, this);
