@@ -9,6 +9,7 @@
 #include "text/cp936.h"
 
 #include <wx/config.h>
+#include <wx/strconv.h>
 #include <wx/docview.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
@@ -16,6 +17,16 @@
 namespace {
 
 const char kVersion[] = "V1.6";
+
+// A path as the C runtime's narrow file functions take it: on Windows in the
+// ANSI code page (936 on the operators' PCs).
+std::string NarrowPath(const wxString& path) {
+#ifdef __WXMSW__
+    return std::string(path.mb_str(wxCSConv(wxFONTENCODING_SYSTEM)));
+#else
+    return std::string(path.fn_str());
+#endif
+}
 
 } // namespace
 
@@ -37,8 +48,8 @@ wxString CQuillonApp::Version() {
 void CQuillonApp::OpenOperationLog() {
     // An installed program cannot write beside itself: the log then goes to
     // the per-user data directory.
-    const std::string programDir(m_strAppDir.fn_str());
-    const std::string userDir(UserDataDirectory().fn_str());
+    const std::string programDir = NarrowPath(m_strAppDir);
+    const std::string userDir = NarrowPath(UserDataDirectory());
     SetLogDirectory(ChooseLogDirectory(programDir, userDir));
     OpenLog(); // without a log the program runs on
 }

@@ -56,7 +56,12 @@ bool SaveWindowImage(wxWindow* window, const wxString& path) {
         wxMemoryDC memory(bitmap);
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
+#if wxUSE_LIBPNG
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+#else
+    // wx for Windows is built without libpng: the image is a BMP file.
+    return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_BMP);
+#endif
 }
