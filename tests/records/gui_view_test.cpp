@@ -84,6 +84,23 @@ TEST_F(RecordViewTest, RefreshFillsComboInReplyOrderAndRowsWithCodesMapped) {
     EXPECT_NE(View()->GetStatusText().utf8_string().find("共 4 条记录，1 条有误"),
               std::string::npos);
     EXPECT_FALSE(View()->HasUnsavedChanges());
+
+    // The mouse over the invalid row names its error; over a valid row nothing.
+    wxWindow* area = List()->GetListArea();
+    auto hover = [&](int row) {
+        wxRect cell;
+        ASSERT_TRUE(List()->GetSubItemRect(row, 2, cell, wxLIST_RECT_BOUNDS));
+        if (area != List())
+            cell.Offset(-area->GetPosition());
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+        motion.SetEventObject(area);
+        area->HandleWindowEvent(motion);
+    };
+    hover(1);
+    EXPECT_EQ(area->GetToolTipText().utf8_string(), "条码须为16字节，现为15字节");
+    hover(2);
+    EXPECT_TRUE(area->GetToolTipText().empty());
 }
 
 TEST_F(RecordViewTest, RefreshFailuresLeaveComboAndListAsSaid) {
