@@ -36,6 +36,7 @@ constexpr int kCaptionBarHeight = 32;
 constexpr unsigned long kDockAnySide = 0xF000;
 constexpr int kStatusImageList = 131;
 constexpr int kStatusImageSize = 16;
+constexpr int kStatusImageGrow = 11;
 constexpr int kConnectedImage = 0;
 constexpr int kNotConnectedImage = 1;
 constexpr std::uint32_t kCaptionBlue = 0x00FF0000;
@@ -173,7 +174,7 @@ bool CMainFrame::CreateCaptionBar() {
         !m_miniSplitter->AddMiniToolRight(m_toolDevice))
         return false;
     for (CGuiMiniTool* tool : {m_toolConnection, m_toolDevice}) {
-        tool->SetImageList(kStatusImageList, kStatusImageSize, 11, kTransparentRed);
+        tool->SetImageList(kStatusImageList, kStatusImageSize, kStatusImageGrow, kTransparentRed);
         tool->SetColorCaption(kCaptionBlue);
     }
 
