@@ -2,6 +2,8 @@
 # Installs everything the build and the tests need on Debian 12.
 # Skips apt when every package is already there, unless CI is set.
 # fonts-wqy-microhei gives the Chinese texts of the interface a font.
+# clang and libclang-rt-14-dev (libFuzzer and the sanitizers' runtime of
+# clang 14) build the fuzz targets.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
     libcli11-dev nlohmann-json3-dev
     libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
     g++-mingw-w64-i686 wine wine32:i386
+    clang libclang-rt-14-dev
 )
 
 missing=()
