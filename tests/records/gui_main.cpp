@@ -8,6 +8,17 @@
 
 namespace {
 
+// A wx assertion would show a dialog and stop the run: report it instead, and
+// let it fail the run.
+int g_assertions = 0;
+
+void ReportAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                     const wxString& msg) {
+    ++g_assertions;
+    fprintf(stderr, "wx assertion: %s:%d %s: %s %s\n", file.utf8_string().c_str(), line,
+            func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
+}
+
 class TestApp : public wxApp {
 public:
     bool OnInit() override {
@@ -27,7 +38,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->CallOnInit();
-    const int result = RUN_ALL_TESTS();
+    wxSetAssertHandler(ReportAssertion);
+    int result = RUN_ALL_TESTS();
+    if (g_assertions > 0)
+        result = 1;
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
