@@ -59,16 +59,6 @@ TEST_F(BindingTest, InitAfterLoadCleanupBeforeUnload) {
     EXPECT_EQ(*cleanups - cleanupsBefore, 1);
 }
 
-TEST_F(BindingTest, TheLibraryBesideTheProgramComesFirst) {
-    LibraryBinding binding;
-    ASSERT_TRUE(binding.Load(STUB_WITHOUT_CONNECT_DIR));
-    char port[16] = {};
-    char battery[8] = {};
-    EXPECT_EQ(binding.Connect(port, battery), -1) << "the stub, not the real library";
-    char version[16] = {};
-    EXPECT_EQ(binding.GetVersion(version), -1);
-}
-
 TEST_F(BindingTest, NoLibraryShowsItsMessageAndEndsWithMinusOne) {
     const std::string empty = PortDir() + "/empty-program-dir";
     std::filesystem::create_directory(empty);

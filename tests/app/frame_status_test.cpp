@@ -39,9 +39,12 @@ TEST(BatteryText, ReadsTheFieldAsACIntegerAndShowsOnlyZeroToHundred) {
 
 class ConnectTest : public FrameFixture {};
 
-TEST_F(ConnectTest, StartUpConnectShowsPortBatteryAndVersion) {
-    AddUnlocker(3, "85", "V2.1");
+TEST_F(ConnectTest, StartUpConnectShowsPortBatteryAndVersionOnce) {
+    auto& sim = AddUnlocker(3, "85", "V2.1");
     MakeFrame();
+    PumpUntil([] { return false; }, 400); // no second connect comes
+    const auto commands = sim.ReceivedCommands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "AT+IBATTERY"), 1);
 
     EXPECT_EQ(StatusCaption(Ids::kIdConnectionButton), "已连接，通信串口：COM3");
     EXPECT_EQ(m_frame->GetStatusButton(Ids::kIdConnectionButton)->GetImageIndex(), 0);
@@ -49,7 +52,8 @@ TEST_F(ConnectTest, StartUpConnectShowsPortBatteryAndVersion) {
     EXPECT_EQ(StatusCaption(Ids::kIdVersionButton), "   软件版本号: V2.1");
     EXPECT_EQ(ToU8(m_frame->GetPortText()), "COM3");
     EXPECT_EQ(ToU8(m_frame->GetBatteryText()), "85%");
-    ASSERT_FALSE(m_shown.empty());
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), "连接解锁器成功!"), 1);
     EXPECT_EQ(m_shown.front().text, "连接解锁器成功!");
     EXPECT_EQ(m_shown.front().caption, "Quillon");
     EXPECT_EQ(m_shown.front().buttons, prompts::Buttons::Ok);
@@ -102,16 +106,6 @@ TEST_F(ConnectTest, NoUnlockerAtStartUpShowsTheConnectFailureFirst) {
     EXPECT_EQ(StatusCaption(Ids::kIdConnectionButton), "未连接");
     EXPECT_EQ(StatusCaption(Ids::kIdBatteryButton), " 未知");
     EXPECT_TRUE(m_exitCodes.empty());
-}
-
-TEST_F(ConnectTest, TheStartUpConnectRunsOnce) {
-    auto& sim = AddUnlocker(3);
-    MakeFrame();
-    PumpUntil([] { return false; }, 400);
-    const auto commands = sim.ReceivedCommands();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "AT+IBATTERY"), 1);
-    const std::vector<std::string> texts = Texts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("连接解锁器成功!")), 1);
 }
 
 } // namespace

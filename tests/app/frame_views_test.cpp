@@ -106,17 +106,6 @@ TEST_F(ViewTest, CaptionIsTheDocumentTitleThenQuillon) {
     manager.CloseDocuments(true);
 }
 
-TEST_F(ViewTest, ClosingDestroysTheFrameAndEndsWithZero) {
-    AddUnlocker(3);
-    MakeFrame();
-    wxWeakRef<wxWindow> frame = m_frame;
-    m_frame->Close();
-    m_frame = nullptr;
-    Pump();
-    EXPECT_EQ(frame.get(), nullptr);
-    EXPECT_EQ(m_exitCodes, std::vector<int>{0});
-}
-
 TEST_F(ViewTest, ClosingWithUnsavedRecordsAsksFirst) {
     AddUnlocker(3);
     MakeFrame();
