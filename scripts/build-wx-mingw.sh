@@ -9,7 +9,11 @@
 #   QUILLON_WX_CACHE   parent of the cache folders (default /var/cache/quillon)
 #   QUILLON_WX_JOBS    parallel make jobs (default 2)
 # Progress goes to standard error; the build log to <cache>/build.log.
+# With --cached it only prints the folder when it is already built (status 1
+# and no output otherwise), installs nothing and builds nothing.
 set -euo pipefail
+only_cached=false
+[ "${1:-}" = "--cached" ] && only_cached=true
 
 wx_source_package=wxwidgets3.2
 wx_source_version=3.2.2+dfsg-2
@@ -64,6 +68,23 @@ EOF
     as_root apt-get update -qq
 }
 
+if ! command -v "$cxx" >/dev/null; then
+    $only_cached && exit 1
+    ensure_packages g++-mingw-w64-i686-posix
+fi
+# What the rest of the Windows build and its wine tests need besides wx: the
+# installer compiler, xdotool for the program's windows, and the operators'
+# locale (code page 936 under wine).
+ensure_windows_tools() {
+    ensure_packages nsis xdotool locales
+    if ! locale -a 2>/dev/null | grep -qx 'zh_CN.utf8'; then
+        log "generating the zh_CN.UTF-8 locale"
+        as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+        as_root locale-gen >&2
+    fi
+}
+$only_cached || ensure_windows_tools
+
 compiler_id=$($cxx --version | head -n1)
 key=$(printf '%s\n' "$wx_source_package=$wx_source_version" "${configure_options[*]}" "$compiler_id" |
     sha256sum | cut -c1-16)
@@ -73,6 +94,7 @@ if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0
 fi
+$only_cached && exit 1
 
 ensure_packages dpkg-dev g++-mingw-w64-i686-posix libz-mingw-w64-dev
 as_root mkdir -p "$cache_parent"

@@ -3,9 +3,9 @@
 // unlocker as COM1 and has it answer the group read with a 256 KiB reply):
 //   1. accepted write lines per second, 3,000 records, unpaced;
 //   2. reading a group reply of 256 KiB (262,143 bytes with "OK\r\n") unpaced;
-//   3. how long single write exchanges take: 10 ms when the tick counter moved
-//      during the read that brought "OK\r\n", 30 ms when one more empty read
-//      of 20 ms followed.
+//   3. how long single write exchanges take, in classes: below 1 ms (no idle
+//      wait), about 10 ms and about 30 ms (the idle waits of read time-outs
+//      that wait after the last byte).
 #include "bench/common/bench_records.h"
 #include "linklib/export_table.h"
 #include "linklib/vaultix.h"
@@ -87,23 +87,25 @@ int main() {
     }
 
     // 3. Single exchanges, one at a time.
-    int fast = 0, slow = 0, other = 0;
+    int instant = 0, fast = 0, slow = 0, other = 0;
     double total = 0;
     for (int i = 0; i < 300; ++i) {
         start = NowSeconds();
         writeOne("2,0000000000000001,0,1,0123456789ABCDEF0123456789ABCDEF");
         const double ms = (NowSeconds() - start) * 1000.0;
         total += ms;
-        if (ms < 15)
+        if (ms < 1)
+            ++instant;
+        else if (ms >= 5 && ms < 15)
             ++fast;
         else if (ms >= 25 && ms < 40)
             ++slow;
         else
             ++other;
     }
-    std::printf("300 single write exchanges: mean %.1f ms; %d of about 10 ms, %d of about 30 ms, "
-                "%d others\n",
-                total / 300.0, fast, slow, other);
+    std::printf("300 single write exchanges: mean %.2f ms; %d below 1 ms, %d of about 10 ms, %d "
+                "of about 30 ms, %d others\n",
+                total / 300.0, instant, fast, slow, other);
     std::fflush(stdout);
     cleanup();
     FreeLibrary(library);

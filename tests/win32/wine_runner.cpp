@@ -19,11 +19,6 @@ namespace wine_runner {
 
 namespace {
 
-// Mono and Gecko are never needed (no install prompts); mountmgr is kept from
-// making its own comN links to the machine's serial devices, so that the
-// tests decide alone which ports exist.
-constexpr char kDllOverrides[] = "mscoree,mshtml=;mountmgr.sys=d";
-
 void ExecWine(const Settings& settings, const std::string& exe,
               const std::vector<std::string>& args, int outFd) {
     if (chdir(settings.binDir.c_str()) != 0)

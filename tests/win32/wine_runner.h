@@ -9,6 +9,11 @@
 
 namespace wine_runner {
 
+// Mono and Gecko are never needed (no install prompts); mountmgr is kept from
+// making its own comN links to the machine's serial devices, so that the
+// tests decide alone which ports exist.
+inline constexpr char kDllOverrides[] = "mscoree,mshtml=;mountmgr.sys=d";
+
 struct Settings {
     std::string wine;    // the wine launcher
     std::string prefix;  // WINEPREFIX made by make-wine-prefix.sh

@@ -1,0 +1,214 @@
+// Quillon.exe under wine, as an operator gets it: installed silently by its
+// installer into Program Files, started from there against the simulated
+// unlocker on COM3, on the test's X display (Xvfb) in the operators' locale
+// (code page 936). Screenshot mode (QUILLON_SCREENSHOT) makes OK-only message
+// boxes answer themselves and print their texts, and ends the program once
+// the first group's records are shown.
+#include "tests/win32/wine_process.h"
+#include "text/cp936.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using unlocker_sim::Options;
+using unlocker_sim::Simulator;
+using wine_runner::Launch;
+using wine_runner::WineProcess;
+
+const char kInstalledProgram[] = "C:\\Program Files\\Quillon\\Quillon.exe";
+const char kChineseName[] = "禾朗电子锁管理程序";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class WineProgram : public ::testing::Test {
+protected:
+    static wine_runner::Settings Settings() { return wine_runner::BuildSettings(); }
+    static fs::path DriveC() { return fs::path(Settings().prefix) / "drive_c"; }
+    static fs::path InstallDir() { return DriveC() / "Program Files" / "Quillon"; }
+    static fs::path LogFile() { return InstallDir() / "log.txt"; }
+
+    // The installer runs once for the whole suite, as an operator runs it.
+    static void SetUpTestSuite() {
+        wine_runner::StopWineServer(Settings());
+        std::error_code ec;
+        fs::remove_all(InstallDir(), ec);
+        WineProcess setup(Settings(), {QUILLON_SETUP_EXE, {"/S"}, QUILLON_WIN32_BIN_DIR, {}});
+        s_installed = setup.Start() && setup.Wait(120) && setup.ExitStatus() == 0 &&
+                      fs::exists(InstallDir() / "Quillon.exe");
+        s_installOutput = setup.Output();
+    }
+
+    static void TearDownTestSuite() { wine_runner::StopWineServer(Settings()); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_installed) << s_installOutput;
+        wine_runner::RemoveComLinks(Settings());
+    }
+
+    void TearDown() override {
+        if (m_sim)
+            m_sim->Stop();
+        wine_runner::RemoveComLinks(Settings());
+    }
+
+    Simulator& StartUnlocker(int port) {
+        Options options;
+        options.groups = unlocker_sim::SampleGroups(2, 5);
+        options.linkPath = wine_runner::ComLinkPath(Settings(), port);
+        m_sim = std::make_unique<Simulator>(std::move(options));
+        std::string error;
+        EXPECT_TRUE(m_sim->Start(&error)) << error;
+        return *m_sim;
+    }
+
+    // The program in the operators' locale, on the display of the test.
+    static Launch Program(const std::string& program, const std::string& screenshot) {
+        Launch launch{
+            program, {}, DriveC().string(), {{"LANG", "zh_CN.UTF-8"}, {"LC_ALL", "zh_CN.UTF-8"}}};
+        if (!screenshot.empty())
+            launch.env.push_back({"QUILLON_SCREENSHOT", screenshot});
+        return launch;
+    }
+
+    std::unique_ptr<Simulator> m_sim;
+    static inline bool s_installed = false;
+    static inline std::string s_installOutput;
+};
+
+TEST_F(WineProgram, InstallerPutsTheProgramTheLibraryAndAShortcutInPlace) {
+    EXPECT_TRUE(fs::exists(InstallDir() / "Quillon.exe"));
+    EXPECT_TRUE(fs::exists(InstallDir() / "vaultix.dll"));
+    EXPECT_TRUE(fs::exists(InstallDir() / "uninstall.exe"));
+    const fs::path shortcut = DriveC() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" /
+                              "Programs" / (std::string(kChineseName) + ".lnk");
+    EXPECT_TRUE(fs::exists(shortcut)) << shortcut;
+}
+
+TEST_F(WineProgram, StartsFromProgramFilesConnectsAndShowsTheFirstGroup) {
+    Simulator& sim = StartUnlocker(3);
+    const fs::path image = DriveC() / "quillon-start.bmp";
+    fs::remove(image);
+    const std::uintmax_t logBefore = fs::exists(LogFile()) ? fs::file_size(LogFile()) : 0;
+
+    WineProcess program(Settings(), Program(kInstalledProgram, "C:\\quillon-start.bmp"));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Wait(180)) << program.Output();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds_until_first_group_shown_and_saved", std::to_string(seconds));
+    std::printf("start until the first group was shown and saved: %.2f s\n", seconds);
+
+    const std::string output = program.Output();
+    EXPECT_EQ(program.ExitStatus(), 0) << output;
+    EXPECT_TRUE(Contains(output, "连接解锁器成功!")) << output;
+    const std::string bmp = ReadFile(image);
+    EXPECT_GT(bmp.size(), 100000u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+
+    const std::vector<std::string> commands = sim.ReceivedCommands();
+    auto sent = [&](const std::string& command) {
+        return std::find(commands.begin(), commands.end(), command) != commands.end();
+    };
+    EXPECT_TRUE(sent("AT+IBATTERY"));
+    EXPECT_TRUE(sent("AT+IREADGROUP"));
+    EXPECT_TRUE(sent("AT+IREADLOCK2=1"));
+
+    // The log beside the installed program: its start line, in code page 936.
+    const std::string log = ReadFile(LogFile()).substr(logBefore);
+    EXPECT_TRUE(Contains(log, text::ToCp936("程序启动"))) << log;
+}
+
+TEST_F(WineProgram, ASecondCopyIsRefusedWhileTheFirstRuns) {
+    // The first copy finds no unlocker and waits in its connect failure
+    // message.
+    const std::uintmax_t logBefore = fs::exists(LogFile()) ? fs::file_size(LogFile()) : 0;
+    WineProcess first(Settings(), Program(kInstalledProgram, ""));
+    ASSERT_TRUE(first.Start());
+    const std::string started = text::ToCp936("程序启动");
+    for (int i = 0; i < 600 && first.Running(); ++i) {
+        if (Contains(ReadFile(LogFile()).substr(logBefore), started))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // past its instance check
+    ASSERT_TRUE(first.Running()) << first.Output();
+
+    WineProcess second(Settings(), Program(kInstalledProgram, "C:\\quillon-second.bmp"));
+    ASSERT_TRUE(second.Start());
+    ASSERT_TRUE(second.Wait(120)) << second.Output();
+    EXPECT_NE(second.ExitStatus(), 0);
+    EXPECT_TRUE(Contains(second.Output(), "已经启动了一个相同的程序，不能同时运行多个相同程序，"
+                                          "本程序将自动退出！"))
+        << second.Output();
+    EXPECT_TRUE(first.Running());
+    first.Kill();
+    wine_runner::StopWineServer(Settings());
+
+    // Both copies logged their start; the refused one its exit as well.
+    const std::string log = ReadFile(LogFile()).substr(logBefore);
+    std::size_t starts = 0;
+    for (std::size_t at = log.find(started); at != std::string::npos;
+         at = log.find(started, at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 2u) << log;
+    EXPECT_TRUE(Contains(log, text::ToCp936("系统退出"))) << log;
+}
+
+TEST_F(WineProgram, WithoutTheLibraryItSaysSoAndEndsWithMinusOne) {
+    const fs::path alone = DriveC() / "quillon-without-dll";
+    fs::remove_all(alone);
+    fs::create_directories(alone);
+    fs::copy_file(fs::path(QUILLON_WIN32_BIN_DIR) / "Quillon.exe", alone / "Quillon.exe");
+
+    WineProcess program(Settings(), Program("C:\\quillon-without-dll\\Quillon.exe",
+                                            "C:\\quillon-without-dll\\never.bmp"));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.Wait(120)) << program.Output();
+    EXPECT_EQ(program.ExitStatus(), 255); // -1
+    EXPECT_TRUE(Contains(program.Output(), "错误: 无法加载解锁器动态链接库文件，请重新安装！"))
+        << program.Output();
+    EXPECT_FALSE(fs::exists(alone / "never.bmp"));
+}
+
+// Last: the uninstaller removes the program and its shortcut, and leaves the
+// operator's log.
+TEST_F(WineProgram, UninstallerLeavesTheLog) {
+    ASSERT_TRUE(fs::exists(LogFile()));
+    // _?= keeps the uninstaller from copying itself elsewhere and returning
+    // at once; it then stays in the folder itself.
+    WineProcess uninstall(Settings(), {"C:\\Program Files\\Quillon\\uninstall.exe",
+                                       {"/S", "_?=C:\\Program Files\\Quillon"},
+                                       DriveC().string(),
+                                       {}});
+    ASSERT_TRUE(uninstall.Start());
+    ASSERT_TRUE(uninstall.Wait(120)) << uninstall.Output();
+    EXPECT_FALSE(fs::exists(InstallDir() / "Quillon.exe"));
+    EXPECT_FALSE(fs::exists(InstallDir() / "vaultix.dll"));
+    EXPECT_TRUE(fs::exists(LogFile()));
+    const fs::path shortcut = DriveC() / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" /
+                              "Programs" / (std::string(kChineseName) + ".lnk");
+    EXPECT_FALSE(fs::exists(shortcut));
+}
+
+} // namespace
