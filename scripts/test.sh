@@ -31,3 +31,14 @@ ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
 if [ "${QUILLON_SKIP_PACKAGE:-}" != "1" ]; then
     QUILLON_SKIP_DEPS=1 scripts/package.sh --check
 fi
+
+
+# ---- Fuzzing ----------------------------------------------------------------
+# build-fuzz/: a separate clang configuration with libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer; every parser's target runs about 20 s (see
+# docs/FUZZING.md). Skipped with a note where clang or libFuzzer is missing.
+if fuzz/run.sh --check; then
+    fuzz/run.sh -t 20
+else
+    echo "scripts/test.sh: clang with libFuzzer not installed, fuzz targets not run"
+fi
