@@ -32,7 +32,6 @@ if [ "${QUILLON_SKIP_PACKAGE:-}" != "1" ]; then
     QUILLON_SKIP_DEPS=1 scripts/package.sh --check
 fi
 
-
 # ---- Fuzzing ----------------------------------------------------------------
 # build-fuzz/: a separate clang configuration with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer; every parser's target runs about 20 s (see
