@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot-windows.png: Quillon.exe installed by its installer
+# into a throw-away wine prefix, started from Program Files in the operators'
+# locale against the simulated unlocker on COM3 (the sample groups of
+# scripts/sample-unlocker-state.sh), under Xvfb; the program saves its window
+# once the first group's records are shown (screenshot mode, as a BMP file:
+# the Windows wx has no PNG support), and this script turns it into a PNG.
+# Usage: win/screenshot.sh [BUILD_DIR]   (default build; needs BUILD_DIR/bin/
+# unlocker-sim and BUILD_DIR/win32/bin/Quillon-*-setup.exe)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+setup=$(ls "$build"/win32/bin/Quillon-*-setup.exe | head -n1)
+out=$PWD/docs/screenshot-windows.png
+
+work=$(mktemp -d /tmp/quillon-winshot-XXXXXX)
+sim_pid=""
+cleanup() {
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    WINEPREFIX="$work/wine-prefix" wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX="$work/wine-prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
+DISPLAY="" wineboot -i >/dev/null 2>&1
+wineserver -w
+find "$WINEPREFIX/dosdevices" -maxdepth 1 -type l -name 'com*' -delete
+wine "$setup" /S
+
+scripts/sample-unlocker-state.sh "$work/state.txt"
+"$build/bin/unlocker-sim" --link "$WINEPREFIX/dosdevices/com3" --state "$work/state.txt" \
+    >"$work/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 50); do [ -e "$WINEPREFIX/dosdevices/com3" ] && break; sleep 0.1; done
+
+QUILLON_SCREENSHOT='C:\quillon-window.bmp' xvfb-run -a -s "-screen 0 1280x800x24" \
+    wine 'C:\Program Files\Quillon\Quillon.exe'
+
+python3 - "$WINEPREFIX/drive_c/quillon-window.bmp" "$out" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+offset, = struct.unpack_from("<I", data, 10)
+width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+assert bits in (24, 32), bits
+step = bits // 8
+stride = (width * step + 3) & ~3
+rows = []
+for y in range(abs(height)):
+    src = y if height < 0 else abs(height) - 1 - y  # BMP rows are bottom-up
+    line = data[offset + src * stride: offset + src * stride + width * step]
+    rgb = bytearray()
+    for x in range(width):
+        b, g, r = line[x * step: x * step + 3]
+        rgb += bytes((r, g, b))
+    rows.append(b"\0" + bytes(rgb))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, abs(height), 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
+open(sys.argv[2], "wb").write(png)
+PY
+echo "wrote $out"
