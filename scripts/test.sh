@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
-#   1. build/      all targets, warnings as errors; all tests (GUI tests under
-#                  Xvfb, Windows DLL tests under wine) except those labelled slow;
+#   1. build/      all targets, warnings as errors, with the Windows DLL and
+#                  program (Quillon.exe, installer, zip) cross-built into
+#                  build/win32/; all tests (GUI tests under Xvfb, the Windows
+#                  DLL and program under wine) except those labelled slow;
 #   2. build-asan/ the library, the simulator and the core again with
 #                  AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
 #                  device tests.
@@ -13,7 +15,19 @@ cd "$(dirname "$0")/.."
 
 [ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON >/dev/null
+# wxWidgets for Windows, from its cache folder (a cold cache builds it once,
+# 15 to 30 minutes): with it the main build also cross-builds Quillon.exe, its
+# installer and zip, and tests them under wine. QUILLON_WIN32_PROGRAM=OFF
+# leaves the Windows program out (the DLL is still built and tested).
+win32_program=${QUILLON_WIN32_PROGRAM:-ON}
+if [ "$win32_program" = "ON" ]; then
+    start=$(date +%s)
+    scripts/build-wx-mingw.sh >/dev/null
+    echo "wxWidgets for Windows ready in $(($(date +%s) - start)) s"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
+    -DQUILLON_WIN32_PROGRAM="$win32_program" >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2 -LE slow
 
