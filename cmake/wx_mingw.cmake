@@ -27,7 +27,8 @@ if(NOT EXISTS ${quillon_wx_config})
 endif()
 
 function(quillon_wx_config_query out)
-    execute_process(COMMAND sh ${quillon_wx_config} --static=yes --unicode=yes ${ARGN}
+    execute_process(COMMAND sh ${quillon_wx_config} --prefix=${QUILLON_WX_MINGW_PREFIX}
+        --static=yes --unicode=yes ${ARGN}
         OUTPUT_VARIABLE text OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "wx-config ${ARGN} failed")
