@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package quillon_<version>_<arch>.deb (packaging/): an
 # optimised build (RelWithDebInfo, -O2; stripped in the package) without tests
-# and benchmarks in build-package/, then cpack -G DEB. The last line printed
-# is the path of the package.
+# and benchmarks in build-package/ (or the build directory given, as it is
+# configured), then cpack -G DEB into its package/ folder. The last line
+# printed is the path of the package.
 #
 #   scripts/package.sh            build the package
 #   scripts/package.sh --check    build it, then install it with apt-get,
@@ -20,7 +21,7 @@
 #     program does. Run as root, the programs run as the user nobody, so that
 #     the program directory is not writable for them, as for an operator.
 # QUILLON_SKIP_DEPS=1 skips the package check of install-deps.sh;
-# QUILLON_BUILD_DIR=<dir> builds there instead of build-package/.
+# QUILLON_BUILD_DIR=<dir> builds and packs there instead of build-package/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${QUILLON_BUILD_DIR:-build-package}"
@@ -37,8 +38,12 @@ sudo=""
 
 [ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON -DQUILLON_BUILD_TESTS=OFF \
-    -DQUILLON_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# An existing build directory is packed as it is configured (the package's
+# paths do not depend on it), so CI packs the build its tests ran on.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
+        -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j2
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB >/dev/null)

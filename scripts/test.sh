@@ -7,8 +7,8 @@
 #   2. build-asan/ the library, the simulator and the core again with
 #                  AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
 #                  device tests.
-#   3. build-package/ the Debian package, installed, checked with lintian and
-#                  run once (scripts/package.sh --check).
+#   3. build/      packed as the Debian package, installed, checked with
+#                  lintian and run once (scripts/package.sh --check).
 # Set QUILLON_SKIP_DEPS=1 to skip the package check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,13 +37,13 @@ cmake --build build-asan -j2
 ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
 
 # ---- Debian package ---------------------------------------------------------
-# build-package/: the release build packed with cpack -G DEB, installed with
-# apt-get, checked with lintian (no errors), the installed quillon-cli,
-# unlocker-sim and Quillon run once, then the package removed again (see
-# scripts/package.sh). QUILLON_SKIP_PACKAGE=1 leaves this out, e.g. on a
-# machine where the package is installed for real.
+# build/ packed with cpack -G DEB (build/package/), installed with apt-get,
+# checked with lintian (no errors), the installed quillon-cli, unlocker-sim
+# and Quillon run once, then the package purged again (see scripts/package.sh).
+# QUILLON_SKIP_PACKAGE=1 leaves this out, e.g. on a machine where the package
+# is installed for real.
 if [ "${QUILLON_SKIP_PACKAGE:-}" != "1" ]; then
-    QUILLON_SKIP_DEPS=1 scripts/package.sh --check
+    QUILLON_SKIP_DEPS=1 QUILLON_BUILD_DIR=build scripts/package.sh --check
 fi
 
 # ---- Fuzzing ----------------------------------------------------------------
