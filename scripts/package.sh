@@ -9,7 +9,7 @@
 #   scripts/package.sh --check    build it, then install it with apt-get,
 #                                 check it with lintian (no errors allowed),
 #                                 run the installed programs (below) and
-#                                 remove the package again
+#                                 purge the package again
 #
 # The check, from the installed files only:
 #   - quillon-cli --help; unlocker-sim with three sample groups linked as COM3
