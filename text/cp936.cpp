@@ -80,6 +80,16 @@ private:
                !usedDefault;
     }
 
+    // Windows maps the user-defined double-byte codes to the private use
+    // area, which iconv refuses; refused here too, so that both builds read
+    // the same bytes alike.
+    static bool HasPrivateUse(const std::wstring& wide) {
+        for (wchar_t c : wide)
+            if (c >= 0xE000 && c <= 0xF8FF)
+                return true;
+        return false;
+    }
+
     // All of `in` or nothing; code page 936 bytes must also come back the same,
     // since the table maps a few byte pairs that it cannot encode again.
     bool ConvertWhole(std::string_view in, std::string& out) const {
@@ -88,12 +98,12 @@ private:
         std::wstring wide;
         const size_t at = out.size();
         if (m_toCp936) {
-            if (ToWide(CP_UTF8, in, wide) && FromWide(kCp936, wide, out))
+            if (ToWide(CP_UTF8, in, wide) && !HasPrivateUse(wide) && FromWide(kCp936, wide, out))
                 return true;
         } else {
             std::string back;
-            if (ToWide(kCp936, in, wide) && FromWide(kCp936, wide, back) && back == in &&
-                FromWide(CP_UTF8, wide, out))
+            if (ToWide(kCp936, in, wide) && !HasPrivateUse(wide) && FromWide(kCp936, wide, back) &&
+                back == in && FromWide(CP_UTF8, wide, out))
                 return true;
         }
         out.resize(at);
