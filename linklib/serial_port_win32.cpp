@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -20,10 +21,13 @@ namespace {
 constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
 static_assert(kPurgeAll == 0x0F, "purge flags");
 
-// One ReadFile returns when its request is filled, 10 ms after the last byte
-// received, or after 20 ms in all. A write may take 1 s per byte plus 1 s.
-constexpr DWORD kReadIntervalTimeoutMs = 10;
-constexpr DWORD kReadTotalTimeoutMultiplierMs = 0;
+// One ReadFile returns at once with the bytes already received; only when
+// none are there does it wait, for the first one or 20 ms at most (interval
+// and multiplier at MAXDWORD with a total constant: Windows' "return what is
+// queued, else wait" mode). A reply thus costs no idle wait after its last
+// byte. A write may take 1 s per byte plus 1 s.
+constexpr DWORD kReadIntervalTimeoutMs = MAXDWORD;
+constexpr DWORD kReadTotalTimeoutMultiplierMs = MAXDWORD;
 constexpr DWORD kReadTotalTimeoutConstantMs = 20;
 constexpr DWORD kWriteTotalTimeoutMultiplierMs = 1000;
 constexpr DWORD kWriteTotalTimeoutConstantMs = 1000;
@@ -61,6 +65,13 @@ bool IsDeviceGoneError(DWORD error) {
     default:
         return false;
     }
+}
+
+// Bytes waiting in the driver's receive queue (0 when it cannot say).
+DWORD QueuedBytes(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(handle, &errors, &status) ? status.cbInQue : 0;
 }
 
 } // namespace
@@ -187,9 +198,14 @@ int SerialPort::Read(char* buffer, int length, std::uint32_t timeLimitMs) {
     const std::uint32_t start = TickCountMs();
     int got = 0;
     for (;;) {
+        // Ask for what is queued, or for one byte when nothing is: a request
+        // that can be filled returns at once, one that cannot waits out the
+        // total time-out. (wine does not give the "return what is queued"
+        // mode above its meaning and waits for a request to be filled.)
+        const DWORD queued = QueuedBytes(handle);
+        const DWORD want = (std::min)(static_cast<DWORD>(length - got), queued > 0 ? queued : 1);
         DWORD moved = 0;
-        const BOOL ok =
-            ReadFile(handle, buffer + got, static_cast<DWORD>(length - got), &moved, nullptr);
+        const BOOL ok = ReadFile(handle, buffer + got, want, &moved, nullptr);
         got += static_cast<int>(moved);
         if (!ok && IsDeviceGoneError(GetLastError())) {
             m_native->deviceGone = true;
@@ -199,9 +215,11 @@ int SerialPort::Read(char* buffer, int length, std::uint32_t timeLimitMs) {
         // caller's wait for a reply a busy loop for its whole time limit.
         if (!ok && moved == 0)
             Sleep(kFailedTransferPauseMs);
-        if (TickLimitPassed(start, timeLimitMs))
+        // Bytes came: the caller looks at them now. Another ReadFile would
+        // only wait for bytes that the unlocker has not sent yet.
+        if (got > 0)
             return got;
-        if (got >= length)
+        if (TickLimitPassed(start, timeLimitMs))
             return got;
     }
 }
