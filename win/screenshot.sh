@@ -26,6 +26,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
 DISPLAY="" wineboot -i >/dev/null 2>&1
+# No window manager under Xvfb: wine places and sizes its windows itself, so
+# that the maximized window fills the screen.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -type l -name 'com*' -delete
 wine "$setup" /S
