@@ -29,6 +29,7 @@ VIAddVersionKey /LANG=2052 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=2052 "CompanyName" "${COMPANY}"
 VIAddVersionKey /LANG=2052 "FileDescription" "${CHINESE_NAME} 安装程序"
 VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=2052 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}"
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\SimpChinese.nlf"
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,26 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// xdotool on the test's display: wine's top-level windows are X windows.
+bool Xdo(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Waits until a top-level window whose whole title is `title` shows.
+bool WaitForWindow(const std::string& title, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (Xdo("search --onlyvisible --name '^" + title + "$'"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Where the record view's "写入解锁器" button is on the 1280 x 800 screen of
+// the test, the main window maximized (see docs/screenshot-windows.png).
+constexpr int kWriteButtonX = 721;
+constexpr int kWriteButtonY = 774;
+
 class WineProgram : public ::testing::Test {
 protected:
     static wine_runner::Settings Settings() { return wine_runner::BuildSettings(); }
@@ -52,6 +73,15 @@ protected:
         wine_runner::StopWineServer(Settings());
         std::error_code ec;
         fs::remove_all(InstallDir(), ec);
+        // No window manager under Xvfb: wine places and sizes its windows
+        // itself, so that the maximized main window fills the screen.
+        WineProcess x11(Settings(), {"reg",
+                                     {"add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
+                                      "/t", "REG_SZ", "/d", "N", "/f"},
+                                     QUILLON_WIN32_BIN_DIR,
+                                     {}});
+        x11.Start();
+        x11.Wait(60);
         WineProcess setup(Settings(), {QUILLON_SETUP_EXE, {"/S"}, QUILLON_WIN32_BIN_DIR, {}});
         s_installed = setup.Start() && setup.Wait(120) && setup.ExitStatus() == 0 &&
                       fs::exists(InstallDir() / "Quillon.exe");
@@ -139,6 +169,48 @@ TEST_F(WineProgram, StartsFromProgramFilesConnectsAndShowsTheFirstGroup) {
     EXPECT_TRUE(Contains(log, text::ToCp936("程序启动"))) << log;
 }
 
+// The operator's way, with real message boxes: OK on the connect message,
+// a click on "写入解锁器", OK on its result.
+TEST_F(WineProgram, WritesTheShownGroupToTheUnlocker) {
+    Simulator& sim = StartUnlocker(3);
+    const std::uintmax_t logBefore = fs::exists(LogFile()) ? fs::file_size(LogFile()) : 0;
+    WineProcess program(Settings(), Program(kInstalledProgram, ""));
+    ASSERT_TRUE(program.Start());
+
+    ASSERT_TRUE(WaitForWindow("Quillon", 120)) << "no connect message\n" << program.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdo("key Return");
+    // The record view reads the group list and the first group.
+    for (int i = 0; i < 300; ++i) {
+        const std::vector<std::string> commands = sim.ReceivedCommands();
+        if (std::find(commands.begin(), commands.end(), "AT+IREADLOCK2=1") != commands.end())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sim.ClearReceived();
+    Xdo("mousemove " + std::to_string(kWriteButtonX) + " " + std::to_string(kWriteButtonY) +
+        " click 1");
+    ASSERT_TRUE(WaitForWindow("Quillon", 60)) << "no write result message";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdo("key Return");
+
+    // The group was flushed and its five records written back.
+    const std::vector<std::string> commands = sim.ReceivedCommands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "AT+IFLUSHGROUP=1");
+    const auto writes = std::count_if(commands.begin(), commands.end(), [](const std::string& c) {
+        return c.rfind("AT+IWRITELOCK=1,", 0) == 0;
+    });
+    EXPECT_EQ(writes, 5);
+    EXPECT_EQ(sim.Groups().front().records.size(), 5u);
+
+    program.Kill();
+    wine_runner::StopWineServer(Settings());
+    const std::string log = ReadFile(LogFile()).substr(logBefore);
+    EXPECT_TRUE(Contains(log, text::ToCp936("写入电子锁信息到解锁器"))) << log;
+}
+
 TEST_F(WineProgram, ASecondCopyIsRefusedWhileTheFirstRuns) {
     // The first copy finds no unlocker and waits in its connect failure
     // message.
@@ -195,14 +267,14 @@ TEST_F(WineProgram, WithoutTheLibraryItSaysSoAndEndsWithMinusOne) {
 // operator's log.
 TEST_F(WineProgram, UninstallerLeavesTheLog) {
     ASSERT_TRUE(fs::exists(LogFile()));
-    // _?= keeps the uninstaller from copying itself elsewhere and returning
-    // at once; it then stays in the folder itself.
-    WineProcess uninstall(Settings(), {"C:\\Program Files\\Quillon\\uninstall.exe",
-                                       {"/S", "_?=C:\\Program Files\\Quillon"},
-                                       DriveC().string(),
-                                       {}});
+    // The uninstaller copies itself elsewhere, starts the copy and returns;
+    // the copy removes its files, itself last.
+    WineProcess uninstall(
+        Settings(), {"C:\\Program Files\\Quillon\\uninstall.exe", {"/S"}, DriveC().string(), {}});
     ASSERT_TRUE(uninstall.Start());
     ASSERT_TRUE(uninstall.Wait(120)) << uninstall.Output();
+    for (int i = 0; i < 600 && fs::exists(InstallDir() / "uninstall.exe"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(InstallDir() / "Quillon.exe"));
     EXPECT_FALSE(fs::exists(InstallDir() / "vaultix.dll"));
     EXPECT_TRUE(fs::exists(LogFile()));
