@@ -16,6 +16,7 @@
 #include "records/record_view.h"
 #include "res/icons.h"
 #include "text/cp936.h"
+#include "text/leading_int.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,22 +82,10 @@ void ExitProcess(int exitCode) {
 } // namespace
 
 wxString BatteryText(const char* batteryField) {
-    const char* p = batteryField;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = (*p++ == '-');
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (value <= 1000) // anything above 100 shows "---" alike
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
+    const int value = text::ReadLeadingInt(batteryField);
     if (value < 0 || value > 100)
         return "---";
-    return wxString::Format("%d%%", static_cast<int>(value));
+    return wxString::Format("%d%%", value);
 }
 
 void CMainFrame::SetExitFunction(ExitFunction exit) {

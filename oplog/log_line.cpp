@@ -1,6 +1,7 @@
 #include "oplog/log_line.h"
 
 #include "text/cp936.h"
+#include "text/leading_int.h"
 
 namespace {
 
@@ -11,37 +12,11 @@ constexpr std::uint32_t kLevelColors[kLogLevelCount] = {
     0xDCDCFF, // 3: light red
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 int ParseLogLevel(std::string_view field) {
-    std::size_t i = 0;
-    while (i < field.size() && IsBlank(field[i]))
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    // Any value above 3 ends as 3, so the digits can stop counting there
-    // instead of overflowing on a long run of them.
-    long long value = 0;
-    for (; i < field.size() && IsDigit(field[i]); ++i) {
-        if (value <= kLogLevelOther)
-            value = value * 10 + (field[i] - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value < 0 || value > kLogLevelOther)
-        return kLogLevelOther;
-    return static_cast<int>(value);
+    const int level = text::ReadLeadingInt(field);
+    return level < 0 || level > kLogLevelOther ? kLogLevelOther : level;
 }
 
 std::optional<LogRow> ParseLogLine(std::string_view line) {

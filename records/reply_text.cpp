@@ -2,7 +2,7 @@
 
 #include "records/text_lines.h"
 #include "text/cp936.h"
-#include "ui/reportlist/column_spec.h"
+#include "text/leading_int.h"
 
 namespace records {
 
@@ -20,7 +20,7 @@ std::vector<GroupEntry> ParseGroupReply(std::string_view reply) {
         if (!fields)
             continue;
         const auto& f = *fields;
-        groups.push_back({ReadLeadingInt(f[0]), std::string(f[1]), std::string(f[2])});
+        groups.push_back({text::ReadLeadingInt(f[0]), std::string(f[1]), std::string(f[2])});
     }
     return groups;
 }

@@ -133,27 +133,3 @@ TEST(ColumnSpec, LockRecordViewColumns) {
     ExpectColumn(columns[6], Cp936(" 采集时间"), 200, COLFMT_CENTER, false);
     ExpectColumn(columns[7], Cp936(" 采集方法"), 100, COLFMT_CENTER, false);
 }
-
-TEST(ReadLeadingInt, FollowsAtoi) {
-    EXPECT_EQ(ReadLeadingInt("50"), 50);
-    EXPECT_EQ(ReadLeadingInt(" \t\n 42"), 42);
-    EXPECT_EQ(ReadLeadingInt("+7"), 7);
-    EXPECT_EQ(ReadLeadingInt("-20"), -20);
-    EXPECT_EQ(ReadLeadingInt("12px"), 12);
-    EXPECT_EQ(ReadLeadingInt("007"), 7);
-    EXPECT_EQ(ReadLeadingInt(""), 0);
-    EXPECT_EQ(ReadLeadingInt("px"), 0);
-    EXPECT_EQ(ReadLeadingInt("- 5"), 0);
-    EXPECT_EQ(ReadLeadingInt("--5"), 0);
-    EXPECT_EQ(ReadLeadingInt("0x10"), 0);
-    EXPECT_EQ(ReadLeadingInt("1 2"), 1);
-}
-
-TEST(ReadLeadingInt, SaturatesInsteadOfOverflowing) {
-    EXPECT_EQ(ReadLeadingInt("2147483647"), INT_MAX);
-    EXPECT_EQ(ReadLeadingInt("2147483648"), INT_MAX);
-    EXPECT_EQ(ReadLeadingInt("99999999999999999999999"), INT_MAX);
-    EXPECT_EQ(ReadLeadingInt("-2147483648"), INT_MIN);
-    EXPECT_EQ(ReadLeadingInt("-2147483649"), INT_MIN);
-    EXPECT_EQ(ReadLeadingInt("-99999999999999999999999"), INT_MIN);
-}

@@ -1,6 +1,6 @@
 #include "ui/reportlist/column_spec.h"
 
-#include <climits>
+#include "text/leading_int.h"
 
 namespace {
 
@@ -19,10 +19,6 @@ std::vector<std::string_view> SplitDroppingEmpty(std::string_view text, char sep
     return parts;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 int AlignmentFormat(int code) {
     switch (code) {
     case 1:
@@ -36,29 +32,6 @@ int AlignmentFormat(int code) {
 
 } // namespace
 
-int ReadLeadingInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    // Accumulate towards the sign so that INT_MIN is reachable; stop at the
-    // limit instead of overflowing.
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const int digit = text[i] - '0';
-        value = value * 10 + (negative ? -digit : digit);
-        if (value > INT_MAX)
-            return INT_MAX;
-        if (value < INT_MIN)
-            return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
 std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view columnsText) {
     std::vector<ColumnSpecEntry> columns;
     for (std::string_view piece : SplitDroppingEmpty(columnsText, ';')) {
@@ -68,11 +41,11 @@ std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view columnsText) {
         ColumnSpecEntry entry;
         entry.heading.assign(fields[0]);
         if (fields.size() > 1)
-            entry.width = ReadLeadingInt(fields[1]);
+            entry.width = text::ReadLeadingInt(fields[1]);
         if (fields.size() > 2)
-            entry.format = AlignmentFormat(ReadLeadingInt(fields[2]));
+            entry.format = AlignmentFormat(text::ReadLeadingInt(fields[2]));
         if (fields.size() > 3)
-            entry.editable = ReadLeadingInt(fields[3]) != 0;
+            entry.editable = text::ReadLeadingInt(fields[3]) != 0;
         columns.push_back(std::move(entry));
     }
     return columns;

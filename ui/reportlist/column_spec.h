@@ -24,7 +24,3 @@ struct ColumnSpecEntry {
 // dropped. Numbers are read as atoi reads them. A piece without any field
 // makes no column.
 std::vector<ColumnSpecEntry> ParseColumnSpec(std::string_view columnSpec);
-
-// atoi's rules: leading white space, optional sign, decimal digits up to the
-// first other character; no digits reads 0. Never overflows (saturates).
-int ReadLeadingInt(std::string_view text);
