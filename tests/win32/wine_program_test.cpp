@@ -101,6 +101,21 @@ protected:
         wine_runner::RemoveComLinks(Settings());
     }
 
+    // Waits until the simulator has received `count` commands starting with
+    // `prefix`: the device task that sends them has then ended, and with it
+    // its progress dialog (also titled "Quillon").
+    static bool WaitForCommands(const Simulator& sim, const std::string& prefix, int count) {
+        for (int i = 0; i < 1200; ++i) {
+            const std::vector<std::string> commands = sim.ReceivedCommands();
+            if (std::count_if(commands.begin(), commands.end(), [&](const std::string& c) {
+                    return c.rfind(prefix, 0) == 0;
+                }) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     Simulator& StartUnlocker(int port) {
         Options options;
         options.groups = unlocker_sim::SampleGroups(2, 5);
@@ -177,20 +192,18 @@ TEST_F(WineProgram, WritesTheShownGroupToTheUnlocker) {
     WineProcess program(Settings(), Program(kInstalledProgram, ""));
     ASSERT_TRUE(program.Start());
 
-    ASSERT_TRUE(WaitForWindow("Quillon", 120)) << "no connect message\n" << program.Output();
+    // The connect ends with the version query; then its message shows.
+    ASSERT_TRUE(WaitForCommands(sim, "AT+IVERSION", 1)) << program.Output();
+    ASSERT_TRUE(WaitForWindow("Quillon", 60)) << "no connect message\n" << program.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Xdo("key Return");
     // The record view reads the group list and the first group.
-    for (int i = 0; i < 300; ++i) {
-        const std::vector<std::string> commands = sim.ReceivedCommands();
-        if (std::find(commands.begin(), commands.end(), "AT+IREADLOCK2=1") != commands.end())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    ASSERT_TRUE(WaitForCommands(sim, "AT+IREADLOCK2=1", 1));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     sim.ClearReceived();
     Xdo("mousemove " + std::to_string(kWriteButtonX) + " " + std::to_string(kWriteButtonY) +
         " click 1");
+    ASSERT_TRUE(WaitForCommands(sim, "AT+IWRITELOCK=", 5)) << "the write did not start";
     ASSERT_TRUE(WaitForWindow("Quillon", 60)) << "no write result message";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Xdo("key Return");
