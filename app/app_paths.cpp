@@ -13,10 +13,3 @@ wxString DirectoryOfProgram(const wxString& programPath) {
 wxString ProgramDirectory() {
     return DirectoryOfProgram(wxStandardPaths::Get().GetExecutablePath());
 }
-
-wxString UserDataDirectory() {
-    wxStandardPaths& paths = wxStandardPaths::Get();
-    // The XDG layout (~/.local/share/<app>) rather than the legacy ~/.<app>.
-    paths.SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    return paths.GetUserDataDir();
-}

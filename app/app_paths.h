@@ -9,8 +9,3 @@ wxString DirectoryOfProgram(const wxString& programPath);
 
 // The directory of the running executable.
 wxString ProgramDirectory();
-
-// The per-user data directory (~/.local/share/Quillon on Linux,
-// %APPDATA%\Quillon on Windows): where the log goes when the program
-// directory is not writable.
-wxString UserDataDirectory();

@@ -49,14 +49,14 @@ void CQuillonApp::OpenOperationLog() {
     // An installed program cannot write beside itself: the log then goes to
     // the per-user data directory.
     const std::string programDir = NarrowPath(m_strAppDir);
-    const std::string userDir = NarrowPath(UserDataDirectory());
-    SetLogDirectory(ChooseLogDirectory(programDir, userDir));
+    SetLogDirectory(ChooseLogDirectory(programDir, DefaultUserDataDirectory()));
     OpenLog(); // without a log the program runs on
 }
 
 bool CQuillonApp::RefuseSecondCopy() {
     m_instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-    if (!m_instanceChecker->Create("Quillon-" + wxGetUserId()) ||
+    // On Linux the name is a lock file in the home directory: keep it hidden.
+    if (!m_instanceChecker->Create(".Quillon-" + wxGetUserId()) ||
         !m_instanceChecker->IsAnotherRunning())
         return false;
     m_instanceChecker.reset();

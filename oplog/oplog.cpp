@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -128,6 +129,19 @@ void SetLogDirectory(const std::string& directory) {
 
 std::string GetLogFilePath() {
     return g_stream != nullptr ? g_streamPath : JoinLogPath(g_directory);
+}
+
+std::string DefaultUserDataDirectory() {
+#ifdef _WIN32
+    if (const char* appData = std::getenv("APPDATA"); appData != nullptr && *appData != '\0')
+        return std::string(appData) + "\\Quillon";
+#else
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
+        return std::string(data) + "/Quillon";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return std::string(home) + "/.local/share/Quillon";
+#endif
+    return std::string();
 }
 
 std::string ChooseLogDirectory(const std::string& programDirectory,

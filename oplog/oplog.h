@@ -15,6 +15,10 @@ void SetLogDirectory(const std::string& directory);
 // The file the log is written to: the path the open stream was opened at;
 // with no stream open, directory + separator + "log.txt" (the next OpenLog's).
 std::string GetLogFilePath();
+// The per-user data directory the log falls back to: $XDG_DATA_HOME/Quillon
+// or ~/.local/share/Quillon on Linux, %APPDATA%\Quillon on Windows; empty when
+// the environment names no home. The program and quillon-cli share it.
+std::string DefaultUserDataDirectory();
 // The program directory when a file can be created there, otherwise the
 // per-user fallback directory (created when missing).
 std::string ChooseLogDirectory(const std::string& programDirectory,

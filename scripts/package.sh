@@ -127,13 +127,9 @@ rm -f "$home/.local/share/Quillon/log.txt"
 "${as_user[@]}" QUILLON_SCREENSHOT="$home/quillon.png" xvfb-run -a -s "-screen 0 1280x800x24" \
     env GDK_BACKEND=x11 NO_AT_BRIDGE=1 /usr/bin/Quillon
 [ -s "$home/quillon.png" ] || { echo "package.sh: Quillon saved no screenshot" >&2; exit 1; }
-# The documented place is ~/.local/share/Quillon; wx's own per-user data
-# directory (~/.Quillon) is accepted with a note until the program uses it.
-if [ ! -s "$home/.local/share/Quillon/log.txt" ]; then
-    [ -s "$home/.Quillon/log.txt" ] ||
-        { echo "package.sh: Quillon wrote no log in the user's home directory" >&2; exit 1; }
-    echo "package.sh: note: Quillon's log is ~/.Quillon/log.txt, not ~/.local/share/Quillon/log.txt"
-fi
+# The program logs where quillon-cli does: ~/.local/share/Quillon.
+[ -s "$home/.local/share/Quillon/log.txt" ] ||
+    { echo "package.sh: Quillon wrote no log in the user's data directory" >&2; exit 1; }
 if [ -e /usr/lib/quillon/log.txt ]; then
     echo "package.sh: a log appeared in /usr/lib/quillon" >&2
     exit 1

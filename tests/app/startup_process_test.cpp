@@ -180,7 +180,7 @@ TEST_F(StartupTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
     // line; without an unlocker it then waits in its connect failure box.
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
-    ASSERT_TRUE(WaitForFile(m_root / "home" / (std::string("Quillon-") + user->pw_name)));
+    ASSERT_TRUE(WaitForFile(m_root / "home" / (std::string(".Quillon-") + user->pw_name)));
     ASSERT_TRUE(IsRunning(first));
 
     const pid_t refused = Start(dir, (dir / "never.png").string(), "refused.txt");

@@ -22,14 +22,6 @@ std::string ProgramDirectory() {
     return error ? std::string(".") : exe.parent_path().string();
 }
 
-std::string UserDataDirectory() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
-        return std::string(data) + "/Quillon";
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return std::string(home) + "/.local/share/Quillon";
-    return std::string();
-}
-
 void EnsureOpen() {
     if (g_open)
         return;
@@ -63,7 +55,7 @@ void ChooseCliLog(const std::optional<std::string>& directoryOverride) {
 }
 
 std::string DefaultLogDirectory() {
-    return ChooseLogDirectory(ProgramDirectory(), UserDataDirectory());
+    return ChooseLogDirectory(ProgramDirectory(), DefaultUserDataDirectory());
 }
 
 void LogImport(const std::string& path) {
