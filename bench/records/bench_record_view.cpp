@@ -4,18 +4,23 @@
 // the validation of 10,000 rows, the write of 3,300 records, and the import
 // and export of record files of 3,300 and 100,000 records. Prints the
 // time of each phase and the process's peak resident memory after it.
+// Then a refresh of a group of 600 records with the simulator pacing its
+// replies at 115200 baud, against the wire time, counting the ticks of a
+// 100 ms timer meanwhile: the window's event loop runs during the read.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
 #include "view_rig.h"
 
 #include "ui/reportlist/grid_list_ctrl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -23,6 +28,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -126,6 +132,72 @@ void Paint(CVaultixView* view) {
     PumpEvents();
 }
 
+// Counts its ticks, which only come while the event loop runs.
+class TickCounter : public wxTimer {
+public:
+    void Notify() override { ++ticks; }
+    int ticks = 0;
+};
+
+constexpr int kBaud = 115200;
+constexpr int kPacedRecords = 600;
+constexpr int kTickMs = 100;
+
+// Bytes a reply takes on the line: the text the library hands over and the
+// closing OK line, unless the text carries it already.
+std::size_t WireBytes(const char* text) {
+    const std::string reply(text);
+    const bool hasOk = reply.size() >= 4 && reply.compare(reply.size() - 4, 4, "OK\r\n") == 0;
+    return reply.size() + (hasOk ? 0 : 4);
+}
+
+// A refresh of a group of kPacedRecords records paced at kBaud against the
+// wire time of its two replies (group list and records). True when all rows
+// arrived, within 5 % of the wire time, with the event loop ticking.
+bool PacedRefresh() {
+    ViewRig rig;
+    unlocker_sim::Options options;
+    options.groups.push_back(BigGroup(kPacedRecords));
+    std::string error;
+    if (!rig.Start(std::move(options), true, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    rig.Frame()->SetClientSize(1180, 760);
+    PumpEvents();
+    CVaultixView* view = rig.View();
+
+    // The replies' sizes, read unpaced through the same library.
+    std::vector<char> buffer(262144);
+    rig.Frame()->UnlockerReadGroup(buffer.data(), static_cast<int>(buffer.size()));
+    std::size_t bytes = WireBytes(buffer.data());
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    rig.Frame()->UnlockerReadByGroupExt(1, buffer.data(), static_cast<int>(buffer.size()));
+    bytes += WireBytes(buffer.data());
+    const double wire = static_cast<double>(bytes) * 10 / kBaud;
+
+    unlocker_sim::Faults faults;
+    faults.baud = kBaud;
+    rig.Sim().SetFaults(faults);
+    TickCounter ticker;
+    const auto start = std::chrono::steady_clock::now();
+    ticker.Start(kTickMs);
+    view->RefreshFromUnlocker();
+    ticker.Stop();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int rows = view->GetRecordList()->GetRowCount(RS_ALL);
+    const double excess = (seconds - wire) / wire * 100;
+    const int expectedTicks = static_cast<int>(seconds * 1000 / kTickMs);
+    std::printf("paced refresh, %d records at %d baud: %.3f s wall, wire time of %zu bytes "
+                "%.3f s (%+.1f %%, target within 5 %%)%s; %d timer ticks of %d expected\n",
+                rows, kBaud, seconds, bytes, wire, excess,
+                excess < 5 && excess > -5 ? "" : "   (MISSED)", ticker.ticks, expectedTicks);
+    rig.Stop();
+    return rows == kPacedRecords && excess < 5 && excess > -5 &&
+           ticker.ticks >= expectedTicks * 3 / 4;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
@@ -206,6 +278,7 @@ int main(int argc, char** argv) {
         g_ok = g_ok && loaded == 3300 && stored == 3300 && invalid == 0;
         rig.Stop();
     }
+    g_ok = PacedRefresh() && g_ok;
     wxTheApp->OnExit();
     wxEntryCleanup();
     return g_ok ? 0 : 1;

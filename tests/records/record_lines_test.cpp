@@ -1,5 +1,6 @@
 // Write lines for the unlocker, and the import and export record file.
 #include "records/record_file.h"
+#include "records/record_file_io.h"
 #include "records/reply_text.h"
 #include "records/text_lines.h"
 #include "records/validation.h"
@@ -8,6 +9,8 @@
 #include "cp936.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace records;
 
@@ -189,3 +192,33 @@ TEST(ExportFile, LockReplyToWriteTextAndBack) {
     EXPECT_EQ(WriteText(ParseLockReply(reply)),
               "2,1234567890ABCDEF,0,0," + kAuth + "\n2,ABCDEFGHIJKLMNOP,0,1,\n");
 }
+
+namespace {
+
+// A file far larger than any reply buffer is read whole and every line of it
+// becomes a row: nothing is cut at a buffer size.
+TEST(RecordFileIo, ATenMegabyteImportFileIsReadWhole) {
+    const std::string line = "1,ABCDEFGHIJKLMNOP,0,1,0123456789ABCDEF0123456789ABCDEF\r\n";
+    const std::size_t lines = 10 * 1024 * 1024 / line.size() + 1;
+    std::string content;
+    content.reserve(lines * line.size());
+    for (std::size_t i = 0; i < lines; ++i)
+        content += line;
+    const std::string path = ::testing::TempDir() + "records_big_import.txt";
+    ASSERT_EQ(records::WriteWholeFile(path, content), records::WriteFileResult::Ok);
+
+    std::string bytes;
+    bool opened = false;
+    ASSERT_EQ(records::ReadWholeFile(path, bytes, [&] { opened = true; }),
+              records::ReadFileResult::Ok);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(bytes.size(), content.size());
+    const records::ImportResult result = records::ParseImportText(bytes, 7);
+    EXPECT_EQ(result.rows.size(), lines);
+    EXPECT_EQ(result.rows.back().lineNumber, lines);
+    EXPECT_EQ(records::ReadWholeFile(path + ".missing", bytes),
+              records::ReadFileResult::CannotOpen);
+    std::remove(path.c_str());
+}
+
+} // namespace
