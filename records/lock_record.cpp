@@ -113,10 +113,10 @@ LockRecord MakeManualRecord(std::size_t index, std::optional<int> currentGroup,
 }
 
 const std::string& RecordColumnSpec() {
-    static const std::string spec =
+    static const std::string columnSpec =
         text::ToCp936("序号, 50, 1, 0; 组号, 60, 1, 0; 外机条码号, 180, 0; 机型, 80, 1, 0; "
                       "锁状态, 80, 1, 0; 授权码, 320, 0; 采集时间, 200, 1, 0; 采集方法, 100, 1, 0");
-    return spec;
+    return columnSpec;
 }
 
 } // namespace records

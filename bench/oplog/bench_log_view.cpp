@@ -4,6 +4,7 @@
 // resident memory after it.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_log_view [lines]
+#include "bench/common/wx_bench.h"
 #include "oplog/log_view.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"
@@ -32,19 +33,6 @@ public:
     bool OnInit() override { return true; }
 };
 
-long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void Pump() {
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 bool g_ok = true;
 
 // Processor time of the process (user and system), which a busy machine
@@ -64,7 +52,7 @@ void Phase(const char* name, const std::function<void()>& work) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     const double cpu = CpuSeconds() - cpuStart;
     std::printf("%-40s %8.3f s (CPU %.3f s)   peak %7.1f MiB%s\n", name, seconds, cpu,
-                PeakKiB() / 1024.0, seconds < 1.0 ? "" : "   (over 1 s)");
+                bench::PeakKiB() / 1024.0, seconds < 1.0 ? "" : "   (over 1 s)");
     g_ok = g_ok && seconds < 1.0;
 }
 
@@ -90,18 +78,8 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
     const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (is there a display?)\n");
+    if (!bench::StartWx(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                          const wxString& msg) {
-        std::fprintf(
-            stderr, "wx assertion %s:%d %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-            static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
-        g_ok = false;
-    });
 
     const fs::path dir =
         fs::temp_directory_path() / ("bench_log_view_" + std::to_string(::getpid()));
@@ -110,19 +88,20 @@ int main(int argc, char** argv) {
     const fs::path log = dir / "log.txt";
     std::ofstream(log, std::ios::binary) << MakeLog(lines);
     std::printf("lines %d, file %.1f MiB, before the view: peak %.1f MiB\n", lines,
-                static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0), PeakKiB() / 1024.0);
+                static_cast<double>(fs::file_size(log)) / (1024.0 * 1024.0),
+                bench::PeakKiB() / 1024.0);
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1200, 800));
     auto* view = new CLogView(frame);
     frame->Show();
-    Pump();
+    bench::Pump();
 
     Phase("first load (initial update), repaint", [&] {
         view->OnInitialUpdate();
         view->Update();
     });
     const int loaded = view->GetList()->GetRowCount(RS_ALL);
-    Pump();
+    bench::Pump();
 
     // The file changes: one more line, another modification time.
     std::ofstream(log, std::ios::binary | std::ios::app) << MakeLog(1);
@@ -137,9 +116,9 @@ int main(int argc, char** argv) {
                 lines + 1);
 
     frame->Destroy();
-    Pump();
+    bench::Pump();
     fs::remove_all(dir);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return g_ok && loaded == lines && reloaded == lines + 1 ? 0 : 2;
+    return g_ok && bench::g_wxOk && loaded == lines && reloaded == lines + 1 ? 0 : 2;
 }

@@ -9,6 +9,7 @@
 // 100 ms timer meanwhile: the window's event loop runs during the read.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
+#include "bench/common/wx_bench.h"
 #include "view_rig.h"
 
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -40,12 +41,6 @@ public:
     }
 };
 
-long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 bool g_ok = true;
 
 // Processor time of the whole process (the simulator's thread included).
@@ -63,7 +58,7 @@ void Phase(const char* name, double target, const std::function<void()>& work) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-44s %7.3f s wall  %7.3f s cpu   peak %7.1f MiB   target < %.1f s%s\n", name,
-                seconds, CpuSeconds() - cpuStart, PeakKiB() / 1024.0, target,
+                seconds, CpuSeconds() - cpuStart, bench::PeakKiB() / 1024.0, target,
                 seconds < target ? "" : "   (MISSED)");
     g_ok = g_ok && seconds < target;
 }
@@ -203,11 +198,8 @@ bool PacedRefresh() {
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (is there a display?)\n");
+    if (!bench::StartWx(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
     {
         ViewRig rig;
         unlocker_sim::Options options;
@@ -221,7 +213,7 @@ int main(int argc, char** argv) {
         PumpEvents();
         CVaultixView* view = rig.View();
         std::printf("start                                        peak %7.1f MiB\n",
-                    PeakKiB() / 1024.0);
+                    bench::PeakKiB() / 1024.0);
 
         Phase("refresh: group list + 3,300 records, painted", 0.3, [&] {
             view->RefreshFromUnlocker();

@@ -3,6 +3,7 @@
 // the time of each phase and the process's peak resident memory after it.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_gridlist [rows]
+#include "bench/common/wx_bench.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <chrono>
@@ -25,19 +26,6 @@ public:
     bool OnInit() override { return true; }
 };
 
-long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void Pump() {
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 bool g_ok = true;
 
 void Phase(const char* name, const std::function<void()>& work) {
@@ -45,7 +33,7 @@ void Phase(const char* name, const std::function<void()>& work) {
     work();
     const auto end = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(end - start).count();
-    std::printf("%-34s %8.3f s   peak %7.1f MiB%s\n", name, seconds, PeakKiB() / 1024.0,
+    std::printf("%-34s %8.3f s   peak %7.1f MiB%s\n", name, seconds, bench::PeakKiB() / 1024.0,
                 seconds < 1.0 ? "" : "   (over 1 s)");
     g_ok = g_ok && seconds < 1.0;
 }
@@ -66,19 +54,8 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start wx (is there a display?)\n");
+    if (!bench::StartWx(argc, argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
-    // A failed wx assertion is reported and counted, never shown in a dialog.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                          const wxString& msg) {
-        std::fprintf(
-            stderr, "wx assertion %s:%d %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-            static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
-        g_ok = false;
-    });
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1200, 800));
     auto* parent = new wxPanel(frame);
@@ -92,8 +69,8 @@ int main(int argc, char** argv) {
     list->EnableCellEditing(true);
     list->EnableHeaderSort(true);
     frame->Show();
-    Pump();
-    std::printf("rows %d, after start-up: peak %.1f MiB\n", rows, PeakKiB() / 1024.0);
+    bench::Pump();
+    std::printf("rows %d, after start-up: peak %.1f MiB\n", rows, bench::PeakKiB() / 1024.0);
 
     std::mt19937 random(1234);
     auto digits = [&](int n) {
@@ -130,7 +107,7 @@ int main(int argc, char** argv) {
             list->SetCellText(row, 7, manual);
         }
     });
-    Pump();
+    bench::Pump();
 
     // Includes the one repaint that the redraw requests lead to.
     Phase("colour rows (redraw each), repaint", [&] {
@@ -142,15 +119,15 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rows; ++i)
             list->SetCellBkColor(i, -1, i % 3 ? 0x64C8FF : 0xF0FFF0, false);
     });
-    Pump();
+    bench::Pump();
 
     list->SetRowStates(rows / 2, RS_SELECTED | RS_FOCUSED);
     Phase("sort by text column (model)", [&] { list->SortByColumn(3, true); });
     const bool textSorted = IsSorted(*list, 3, true);
-    Pump();
+    bench::Pump();
     Phase("sort by date column", [&] { list->SortByColumn(6, true); });
     const bool dateSorted = IsSorted(*list, 6, true);
-    Pump();
+    bench::Pump();
     Phase("sort by date column, descending", [&] { list->SortByColumn(6, false); });
     const bool dateSortedDown = IsSorted(*list, 6, false);
     Phase("sort by barcode column (16 digits)", [&] { list->SortByColumn(2, true); });
@@ -161,8 +138,9 @@ int main(int argc, char** argv) {
     std::printf("selected rows after the sorts: %d\n", list->GetRowCount(RS_SELECTED));
 
     frame->Destroy();
-    Pump();
+    bench::Pump();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return g_ok && textSorted && dateSorted && dateSortedDown && barcodeSorted ? 0 : 2;
+    return g_ok && bench::g_wxOk && textSorted && dateSorted && dateSortedDown && barcodeSorted ? 0
+                                                                                                : 2;
 }
