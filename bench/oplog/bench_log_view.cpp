@@ -5,6 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_log_view [lines]
 #include "bench/common/wx_bench.h"
+#include "tests/common/process_time.h"
 #include "oplog/log_view.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <string>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -34,15 +34,6 @@ public:
 };
 
 bool g_ok = true;
-
-// Processor time of the process (user and system), which a busy machine
-// changes less than the wall time.
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void Phase(const char* name, const std::function<void()>& work) {
     const double cpuStart = CpuSeconds();

@@ -10,6 +10,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
 #include "bench/common/wx_bench.h"
+#include "tests/common/process_time.h"
 #include "view_rig.h"
 
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -22,8 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -42,14 +41,6 @@ public:
 };
 
 bool g_ok = true;
-
-// Processor time of the whole process (the simulator's thread included).
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void Phase(const char* name, double target, const std::function<void()>& work) {
     const double cpuStart = CpuSeconds();

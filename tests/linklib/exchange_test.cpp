@@ -1,10 +1,9 @@
 // Exchanges over an open connection: the exact command bytes, the replies
 // handed back, the version answer, buffer limits and a misbehaving unlocker.
 #include "linklib/at_exchange.h"
+#include "tests/common/process_time.h"
 #include "linklib/serial_port.h"
 #include "tests/linklib/sim_fixture.h"
-
-#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -12,16 +11,7 @@
 
 using ExchangeTest = SimulatedPorts;
 
-namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST_F(ExchangeTest, EveryCommandGoesOutByteForByte) {
     auto& unlocker = AddUnlocker(2);

@@ -2,10 +2,9 @@
 // still open port fails at once instead of waiting out its write deadline
 // and reply limit, and nothing reopens the port by itself.
 #include "linklib/at_exchange.h"
+#include "tests/common/process_time.h"
 #include "linklib/serial_port.h"
 #include "tests/linklib/sim_fixture.h"
-
-#include <sys/resource.h>
 
 #include <string>
 
@@ -22,13 +21,6 @@ void PullCable(unlocker_sim::Simulator& unlocker) {
     pulled.hangUpAfter = 0;
     unlocker.SetFaults(pulled);
     ASSERT_TRUE(unlocker.WaitFor(3000));
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
