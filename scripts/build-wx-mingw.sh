@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds wxWidgets for 32-bit Windows (static, Unicode, MSW port) from Debian's
+# Builds wxWidgets for Windows (static, Unicode, MSW port) from Debian's
 # source package with the MinGW-w64 "-posix" compilers, once, into a cache
 # folder outside the source tree, and prints that folder (the install prefix,
 # with bin/wx-config) on standard output.
 #
-# The cache folder is keyed by the source version, the configure options and
-# the compiler; a later run with the same key prints the folder at once.
+#   build-wx-mingw.sh [--cached] [--host i686-w64-mingw32|x86_64-w64-mingw32]
+#
+# The host is the MinGW target: i686 (default) for the 32-bit program that
+# operators install, x86_64 for its 64-bit twin that the tests run under
+# wine64 where the machine cannot run 32-bit programs.
+# The cache folder is keyed by the source version, the configure options (the
+# host among them) and the compiler; a later run with the same key prints the
+# folder at once.
 #   QUILLON_WX_CACHE   parent of the cache folders (default /var/cache/quillon)
 #   QUILLON_WX_JOBS    parallel make jobs (default 2)
 # Progress goes to standard error; the build log to <cache>/build.log.
@@ -13,11 +19,26 @@
 # and no output otherwise), installs nothing and builds nothing.
 set -euo pipefail
 only_cached=false
-[ "${1:-}" = "--cached" ] && only_cached=true
+host=i686-w64-mingw32
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --cached) only_cached=true ;;
+        --host) host=${2:?--host needs a value}; shift ;;
+        --host=*) host=${1#--host=} ;;
+        *) echo "build-wx-mingw: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+case "$host" in
+    i686-w64-mingw32 | x86_64-w64-mingw32) ;;
+    *) echo "build-wx-mingw: unknown host $host" >&2; exit 2 ;;
+esac
+# Debian's package of the host's compilers: g++-mingw-w64-i686-posix, ...
+compiler_package=g++-mingw-w64-${host%%-*}-posix
+compiler_package=${compiler_package/x86_64/x86-64}
 
 wx_source_package=wxwidgets3.2
 wx_source_version=3.2.2+dfsg-2
-host=i686-w64-mingw32
 cc=${host}-gcc-posix
 cxx=${host}-g++-posix
 configure_options=(
@@ -70,7 +91,7 @@ EOF
 
 if ! command -v "$cxx" >/dev/null; then
     $only_cached && exit 1
-    ensure_packages g++-mingw-w64-i686-posix
+    ensure_packages "$compiler_package"
 fi
 # What the rest of the Windows build and its wine tests need besides wx: the
 # installer compiler, xdotool for the program's windows, and the operators'
@@ -96,7 +117,7 @@ if [ -f "$prefix/.complete" ]; then
 fi
 $only_cached && exit 1
 
-ensure_packages dpkg-dev g++-mingw-w64-i686-posix libz-mingw-w64-dev
+ensure_packages dpkg-dev "$compiler_package" libz-mingw-w64-dev
 as_root mkdir -p "$cache_parent"
 [ -w "$cache_parent" ] || as_root chown "$(id -u):$(id -g)" "$cache_parent"
 

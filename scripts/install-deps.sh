@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
-    g++-mingw-w64-i686 wine wine32:i386
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
     clang libclang-rt-14-dev
 )
 

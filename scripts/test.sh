@@ -1,57 +1,109 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test:
-#   1. build/      all targets, warnings as errors, with the Windows DLL and
-#                  program (Quillon.exe, installer, zip) cross-built into
-#                  build/win32/; all tests (GUI tests under Xvfb, the Windows
-#                  DLL and program under wine) except those labelled slow;
-#   2. build-asan/ the library, the simulator and the core again with
-#                  AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
-#                  device tests.
-#   3. build/      packed as the Debian package, installed, checked with
-#                  lintian and run once (scripts/package.sh --check).
-# Set QUILLON_SKIP_DEPS=1 to skip the package check.
-set -euo pipefail
+# Builds everything and runs every test, in stages:
+#   deps      scripts/install-deps.sh (QUILLON_SKIP_DEPS=1 leaves it out);
+#   wx        wxWidgets for Windows, 32-bit and 64-bit, from their cache
+#             folders (a cold cache builds each once, 13 minutes or more);
+#   build     build/: all targets, warnings as errors, with the Windows DLL
+#             and program (Quillon.exe, installer, zip) cross-built twice,
+#             into build/win32/ (what operators install) and build/win64/
+#             (its 64-bit twin);
+#   tests     every test of build/ except those labelled slow: GUI tests
+#             under Xvfb, the Windows twins under wine (the 32-bit ones are
+#             skipped, with the reason, where the machine cannot run 32-bit
+#             programs; the 64-bit ones run everywhere);
+#   asan      build-asan/: the library, the simulator and the core again with
+#             AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
+#             device tests;
+#   package   build/ packed as the Debian package, installed, checked with
+#             lintian and run once (scripts/package.sh --check;
+#             QUILLON_SKIP_PACKAGE=1 leaves it out);
+#   fuzz      every fuzz target for 20 s (where clang with libFuzzer is here).
+# A failed stage does not stop the ones after it (unless they need what it
+# made); at the end one line per stage says passed, failed or skipped and
+# why, and the exit status is 1 when any stage failed.
+# QUILLON_WIN32_PROGRAM=OFF leaves the Windows program out (the DLLs are still
+# built and tested).
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-[ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
+summary=()
+failed=0
+# stage NAME COMMAND...: runs the command, records how it went.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "==== stage $name"
+    if "$@"; then
+        summary+=("$(printf '%-8s passed  (%d s)' "$name" $((SECONDS - start)))")
+        return 0
+    fi
+    summary+=("$(printf '%-8s FAILED  (%d s)' "$name" $((SECONDS - start)))")
+    failed=$((failed + 1))
+    return 1
+}
+skip() {
+    summary+=("$(printf '%-8s skipped (%s)' "$1" "$2")")
+}
 
-# wxWidgets for Windows, from its cache folder (a cold cache builds it once,
-# 15 to 30 minutes): with it the main build also cross-builds Quillon.exe, its
-# installer and zip, and tests them under wine. QUILLON_WIN32_PROGRAM=OFF
-# leaves the Windows program out (the DLL is still built and tested).
-win32_program=${QUILLON_WIN32_PROGRAM:-ON}
-if [ "$win32_program" = "ON" ]; then
-    start=$(date +%s)
-    scripts/build-wx-mingw.sh >/dev/null
-    echo "wxWidgets for Windows ready in $(($(date +%s) - start)) s"
+if [ "${QUILLON_SKIP_DEPS:-}" = "1" ]; then
+    skip deps "QUILLON_SKIP_DEPS=1"
+else
+    stage deps scripts/install-deps.sh
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
-    -DQUILLON_WIN32_PROGRAM="$win32_program" >/dev/null
-cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2 -LE slow
+win32_program=${QUILLON_WIN32_PROGRAM:-ON}
+build_wx() {
+    local host
+    for host in i686-w64-mingw32 x86_64-w64-mingw32; do
+        scripts/build-wx-mingw.sh --host "$host" >/dev/null || return 1
+    done
+}
+if [ "$win32_program" = "ON" ]; then
+    stage wx build_wx || win32_program=OFF
+else
+    skip wx "QUILLON_WIN32_PROGRAM=OFF"
+fi
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
-    -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WIN32_TESTS=OFF >/dev/null
-cmake --build build-asan -j2
-ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
+main_build() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
+        -DQUILLON_WIN32_PROGRAM="$win32_program" >/dev/null &&
+        cmake --build build -j2
+}
+if stage build main_build; then
+    stage tests ctest --test-dir build --output-on-failure -j2 -LE slow
+else
+    skip tests "the build failed"
+fi
 
-# ---- Debian package ---------------------------------------------------------
+asan() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
+        -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WIN32_TESTS=OFF >/dev/null &&
+        cmake --build build-asan -j2 &&
+        ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
+}
+stage asan asan
+
 # build/ packed with cpack -G DEB (build/package/), installed with apt-get,
 # checked with lintian (no errors), the installed quillon-cli, unlocker-sim
 # and Quillon run once, then the package purged again (see scripts/package.sh).
-# QUILLON_SKIP_PACKAGE=1 leaves this out, e.g. on a machine where the package
-# is installed for real.
-if [ "${QUILLON_SKIP_PACKAGE:-}" != "1" ]; then
-    QUILLON_SKIP_DEPS=1 QUILLON_BUILD_DIR=build scripts/package.sh --check
+if [ "${QUILLON_SKIP_PACKAGE:-}" = "1" ]; then
+    skip package "QUILLON_SKIP_PACKAGE=1"
+elif [ ! -x build/bin/Quillon ]; then
+    skip package "the build failed"
+else
+    stage package env QUILLON_SKIP_DEPS=1 QUILLON_BUILD_DIR=build scripts/package.sh --check
 fi
 
-# ---- Fuzzing ----------------------------------------------------------------
 # build-fuzz/: a separate clang configuration with libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer; every parser's target runs about 20 s (see
-# docs/FUZZING.md). Skipped with a note where clang or libFuzzer is missing.
+# docs/FUZZING.md).
 if fuzz/run.sh --check; then
-    fuzz/run.sh -t 20
+    stage fuzz fuzz/run.sh -t 20
 else
-    echo "scripts/test.sh: clang with libFuzzer not installed, fuzz targets not run"
+    skip fuzz "clang with libFuzzer not installed"
 fi
+
+echo
+echo "==== scripts/test.sh: stages"
+printf '%s\n' "${summary[@]}"
+[ "$failed" -eq 0 ]

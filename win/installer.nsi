@@ -3,9 +3,14 @@
 ; entry in "Programs and Features", and an uninstaller that leaves the
 ; operator's log (log.txt) in place. Built by win/CMakeLists.txt with makensis:
 ;   makensis -DVERSION=x.y.z -DBIN_DIR=<folder with the two files>
-;            -DICON=<quillon.ico> -DOUT_FILE=<setup.exe> installer.nsi
+;            -DICON=<quillon.ico> -DOUT_FILE=<setup.exe> -DBITS=32|64 installer.nsi
+; BITS=64 makes the installer of the 64-bit build: itself a 64-bit program,
+; into the 64-bit Program Files and the 64-bit registry view.
 ; Silent install and uninstall: "setup.exe /S", "uninstall.exe /S".
 Unicode true
+!if ${BITS} == 64
+Target amd64-unicode
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -19,7 +24,11 @@ Caption "${CHINESE_NAME} ${VERSION}"
 OutFile "${OUT_FILE}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
+!if ${BITS} == 64
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+!else
 InstallDir "$PROGRAMFILES\${PRODUCT}"
+!endif
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
@@ -37,6 +46,20 @@ Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
+
+!macro REGISTRY_VIEW
+!if ${BITS} == 64
+    SetRegView 64
+!endif
+!macroend
+
+Function .onInit
+    !insertmacro REGISTRY_VIEW
+FunctionEnd
+
+Function un.onInit
+    !insertmacro REGISTRY_VIEW
+FunctionEnd
 
 Section "Install"
     SetShellVarContext all

@@ -90,8 +90,8 @@ int RunLinuxSide() {
 
 int main() {
     const wine_runner::Settings settings = wine_runner::BuildSettings();
-    const std::string makePrefix =
-        std::string("'") + QUILLON_MAKE_WINE_PREFIX + "' '" + settings.prefix + "'";
+    const std::string makePrefix = std::string("'") + QUILLON_MAKE_WINE_PREFIX + "' '" +
+                                   settings.prefix + "' '" + settings.wine + "' " + settings.arch;
     if (std::system(makePrefix.c_str()) != 0) {
         std::fprintf(stderr, "cannot make the wine prefix\n");
         return 1;

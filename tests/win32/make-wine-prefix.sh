@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Creates the throw-away 32-bit wine prefix of the Windows DLL tests, once per
-# build directory: make-wine-prefix.sh PREFIX_DIR
-# A prefix that is complete (stamp file present, same wine, same user) is kept.
+# Creates the throw-away wine prefix of one twin of the Windows tests, once
+# per build directory:
+#   make-wine-prefix.sh PREFIX_DIR WINE_LOADER win32|win64
+# A prefix that is complete (stamp file present, same wine, same user) is
+# kept. Where the loader cannot run at all (a kernel without 32-bit support
+# gives "Exec format error"), says why on one line and exits 77, which CTest
+# reports as skipped.
 set -euo pipefail
 
-prefix=${1:?usage: make-wine-prefix.sh PREFIX_DIR}
+prefix=${1:?usage: make-wine-prefix.sh PREFIX_DIR WINE_LOADER win32|win64}
+loader=${2:?usage: make-wine-prefix.sh PREFIX_DIR WINE_LOADER win32|win64}
+arch=${3:?usage: make-wine-prefix.sh PREFIX_DIR WINE_LOADER win32|win64}
 case "$prefix" in
     /*/wine-prefix) ;;
     *) echo "refusing prefix path $prefix (must be an absolute path ending in /wine-prefix)" >&2; exit 2 ;;
 esac
+case "$arch" in
+    win32 | win64) ;;
+    *) echo "unknown wine architecture $arch" >&2; exit 2 ;;
+esac
+
+if ! version=$("$loader" --version 2>&1); then
+    echo "skipped: $arch: $loader cannot run on this machine: ${version//$'\n'/ }"
+    exit 77
+fi
 
 # Wine's own messages of the test run that follows start afresh.
 : >"$(dirname "$prefix")/wine-messages.log"
 
 stamp="$prefix/.quillon-prefix"
-want="$(wine --version) uid=$(id -u)"
+want="$version $arch uid=$(id -u)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     echo "wine prefix $prefix: up to date"
     exit 0
@@ -22,11 +37,11 @@ fi
 
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
 start=$(date +%s%N)
-wineboot -i >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
+"$loader" wineboot -i >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
 # Wait until the prefix's wine server has written the registry and ended.
 wineserver -w
 # wineboot links com1.. to the machine's serial devices; the tests decide

@@ -1,11 +1,14 @@
-// The export and import tables of the cross-built vaultix.dll, as the MinGW
-// objdump reads them: exactly the twenty names callers look up, a 32-bit x86
-// DLL, and nothing imported but the platform's own DLLs.
+// The export and import tables of the cross-built vaultix.dll and
+// Quillon.exe, as the MinGW objdump reads them: exactly the twenty names
+// callers look up, the machine type of the build (32-bit x86 for what
+// operators install, x86-64 for the 64-bit twin), and nothing imported but the
+// platform's own DLLs.
 #include "linklib/export_table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -15,9 +18,9 @@
 
 namespace {
 
-std::string ObjdumpOutput() {
+std::string ObjdumpOutput(const std::string& file = QUILLON_VAULTIX_DLL) {
     const std::string command =
-        std::string("'") + QUILLON_MINGW_OBJDUMP + "' -p '" + QUILLON_VAULTIX_DLL + "' 2>&1";
+        std::string("'") + QUILLON_MINGW_OBJDUMP + "' -p '" + file + "' 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -97,15 +100,38 @@ TEST(Win32Dll, ExportsExactlyTheTwentyNames) {
     EXPECT_EQ(tables.exportDllName, "vaultix.dll");
 }
 
-TEST(Win32Dll, IsA32BitX86DllThatNeedsOnlyThePlatform) {
+// What Windows brings: no MinGW runtime (libgcc_s, libstdc++, libwinpthread)
+// and no zlib DLL beside the program or the library.
+bool IsSystemDll(const std::string& dll) {
+    static const std::set<std::string> system = {
+        "kernel32.dll", "msvcrt.dll",   "ntdll.dll",  "advapi32.dll", "user32.dll",   "gdi32.dll",
+        "comdlg32.dll", "winspool.drv", "winmm.dll",  "shell32.dll",  "comctl32.dll", "ole32.dll",
+        "oleaut32.dll", "uuid.dll",     "rpcrt4.dll", "uxtheme.dll",  "version.dll",  "wsock32.dll",
+        "shlwapi.dll",  "oleacc.dll",   "ws2_32.dll", "imm32.dll",    "setupapi.dll"};
+    return system.count(Lower(dll)) != 0;
+}
+
+TEST(Win32Dll, IsADllOfTheBuildsMachineThatNeedsOnlyThePlatform) {
     const PeTables tables = Parse(ObjdumpOutput());
-    EXPECT_EQ(tables.format, "pei-i386");
-    // No MinGW runtime (libgcc_s, libstdc++, libwinpthread) beside the DLL.
-    const std::set<std::string> system = {"kernel32.dll", "msvcrt.dll", "ntdll.dll", "advapi32.dll",
-                                          "user32.dll"};
+    EXPECT_EQ(tables.format, QUILLON_PE_FORMAT);
+    const std::set<std::string> dllImports = {"kernel32.dll", "msvcrt.dll", "ntdll.dll",
+                                              "advapi32.dll", "user32.dll"};
     EXPECT_FALSE(tables.imports.empty());
     for (const std::string& dll : tables.imports)
-        EXPECT_TRUE(system.count(Lower(dll))) << "imports " << dll;
+        EXPECT_TRUE(dllImports.count(Lower(dll))) << "imports " << dll;
+}
+
+TEST(Win32Program, IsAProgramOfTheBuildsMachineThatNeedsOnlyThePlatform) {
+    const std::string program =
+        std::filesystem::path(QUILLON_VAULTIX_DLL).parent_path() / "Quillon.exe";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "no Quillon.exe in this build (wx for Windows not cached)";
+    const PeTables tables = Parse(ObjdumpOutput(program));
+    EXPECT_EQ(tables.format, QUILLON_PE_FORMAT);
+    EXPECT_TRUE(tables.exports.empty());
+    EXPECT_FALSE(tables.imports.empty());
+    for (const std::string& dll : tables.imports)
+        EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
 }
 
 } // namespace

@@ -47,6 +47,8 @@ class WineDll : public ::testing::Test {
 protected:
     void SetUp() override {
         m_settings = wine_runner::BuildSettings();
+        if (const std::string why = wine_runner::WhyWineCannotRun(m_settings); !why.empty())
+            GTEST_SKIP() << why;
         wine_runner::RemoveComLinks(m_settings);
     }
 
@@ -125,6 +127,8 @@ TEST_F(WineDll, EveryExportIsFoundByItsNameAndNoOtherSpellingIs) {
 TEST_F(WineDll, EveryExportPopsItsOwnArguments) {
     int checked = 0;
     for (const std::string& line : DriverLines({"pops"})) {
+        if (line.rfind("pops none: ", 0) == 0)
+            GTEST_SKIP() << line.substr(11);
         if (line.rfind("pops ", 0) != 0)
             continue;
         ++checked;

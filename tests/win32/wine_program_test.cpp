@@ -70,6 +70,8 @@ protected:
 
     // The installer runs once for the whole suite, as an operator runs it.
     static void SetUpTestSuite() {
+        if (!wine_runner::WhyWineCannotRun(Settings()).empty())
+            return;
         wine_runner::StopWineServer(Settings());
         std::error_code ec;
         fs::remove_all(InstallDir(), ec);
@@ -91,6 +93,8 @@ protected:
     static void TearDownTestSuite() { wine_runner::StopWineServer(Settings()); }
 
     void SetUp() override {
+        if (const std::string why = wine_runner::WhyWineCannotRun(Settings()); !why.empty())
+            GTEST_SKIP() << why;
         ASSERT_TRUE(s_installed) << s_installOutput;
         wine_runner::RemoveComLinks(Settings());
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -55,13 +56,32 @@ bool ParseNumber(const std::string& text, double* value) {
 
 } // namespace
 
-Settings BuildSettings() {
-    Settings s;
-    s.wine = QUILLON_WINE;
-    s.prefix = QUILLON_WINE_PREFIX;
-    s.binDir = QUILLON_WIN32_BIN_DIR;
-    s.logPath = QUILLON_WINE_LOG;
-    return s;
+std::string WhyWineCannotRun(const Settings& settings) {
+    static std::map<std::string, std::string> answers;
+    const auto known = answers.find(settings.wine);
+    if (known != answers.end())
+        return known->second;
+    std::string output;
+    const std::string command = "'" + settings.wine + "' --version 2>&1";
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        status = pclose(pipe);
+    }
+    std::string why;
+    if (status != 0) {
+        while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+            output.pop_back();
+        for (char& c : output)
+            if (c == '\n')
+                c = ' ';
+        why = settings.arch + ": " + settings.wine + " cannot run on this machine: " + output;
+    }
+    answers[settings.wine] = why;
+    return why;
 }
 
 std::string ComLinkPath(const Settings& settings, int port) {

@@ -15,14 +15,26 @@ namespace wine_runner {
 inline constexpr char kDllOverrides[] = "mscoree,mshtml=;mountmgr.sys=d";
 
 struct Settings {
-    std::string wine;    // the wine launcher
+    std::string wine;    // the wine loader (32-bit or 64-bit)
+    std::string arch;    // win32 or win64: the twin and its prefix's WINEARCH
     std::string prefix;  // WINEPREFIX made by make-wine-prefix.sh
     std::string binDir;  // vaultix.dll and the Windows programs
     std::string logPath; // wine's own messages (stderr) are appended here
 };
 
-// Paths of this build (compiled in by tests/win32/CMakeLists.txt).
-Settings BuildSettings();
+#ifdef QUILLON_WINE_PREFIX
+// Paths of the twin this program tests (compiled in by
+// tests/win32/CMakeLists.txt).
+inline Settings BuildSettings() {
+    return {QUILLON_WINE, QUILLON_WINE_ARCH, QUILLON_WINE_PREFIX, QUILLON_WIN32_BIN_DIR,
+            QUILLON_WINE_LOG};
+}
+#endif
+
+// Empty when the wine loader runs on this machine; otherwise why not, on one
+// line, for the test's skip message ("Exec format error" from a kernel
+// without 32-bit support). Asked once per loader.
+std::string WhyWineCannotRun(const Settings& settings);
 
 // $WINEPREFIX/dosdevices/comN: where a simulator links its pty so that the
 // Windows side opens it as \\.\COMn.

@@ -133,8 +133,11 @@ int ToInt(const std::vector<std::string>& args, std::size_t index) {
 
 } // namespace
 
+#if defined(__i386__)
 // Pushes `argCount` copies of `argValue`, calls `fn` and returns how many of
 // the pushed bytes the callee left on the stack (0 for a callee-pops function).
+// 32-bit only: 64-bit Windows has one calling convention, in which the caller
+// always cleans up.
 extern "C" int __cdecl vaultix_driver_stack_left(void* fn, int argCount, void* argValue);
 asm(R"(
     .text
@@ -164,6 +167,7 @@ _vaultix_driver_stack_left:
     popl %ebp
     ret
 )");
+#endif
 
 namespace {
 
@@ -273,6 +277,11 @@ private:
     }
 
     bool CheckCalleePops() {
+#if !defined(__i386__)
+        std::printf("pops none: 64-bit Windows has no callee-pops convention\n");
+        std::fflush(stdout);
+        return true;
+#else
         // With no port open every function returns before it looks at its
         // arguments, except the connects, which search and find nothing; all
         // arguments point at a scratch area big enough for any field.
@@ -290,6 +299,7 @@ private:
         }
         std::fflush(stdout);
         return true;
+#endif
     }
 
     bool CallNone(const std::string& op) {
