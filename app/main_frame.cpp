@@ -34,6 +34,9 @@ namespace {
 // Win32 window style "visible and child", as the toolkit takes it.
 constexpr long kVisibleChild = 0x50000000;
 constexpr int kCaptionBarHeight = 32;
+// The navigation column's folder captions and its four items (联系信息, the
+// last, was cut below about 370 pixels of window height).
+constexpr int kNavigationMinHeight = 400;
 constexpr unsigned long kDockAnySide = 0xF000;
 constexpr int kStatusImageList = 131;
 constexpr int kStatusImageSize = 16;
@@ -205,6 +208,14 @@ bool CMainFrame::CreateClient() {
     auto* records = new CVaultixView(m_splitter);
     records->OnInitialUpdate();
     m_splitter->SplitVertically(m_navView, records, CGOut::kInitialWidth);
+    // Never smaller than the record view needs (nor than the navigation
+    // column's four items), unless the display itself is smaller.
+    const wxSize recordsMin = records->ContentMinSize();
+    wxSize minClient(CGOut::kInitialWidth + m_splitter->GetSashSize() + recordsMin.x,
+                     kCaptionBarHeight + std::max(recordsMin.y, FromDIP(kNavigationMinHeight)));
+    const wxRect display = wxDisplay(this).GetClientArea();
+    minClient.DecTo(display.GetSize() - (GetSize() - GetClientSize()));
+    SetMinClientSize(minClient);
     RecalcLayout();
     return true;
 }
@@ -214,6 +225,13 @@ void CMainFrame::SetDocumentTitle(const wxString& documentTitle) {
 }
 
 void CMainFrame::ShowMaximized() {
+    // What un-maximizing gives: centred, four fifths of the display, never
+    // below the minimum.
+    const wxRect display = wxDisplay(this).GetClientArea();
+    wxSize restored(display.width * 4 / 5, display.height * 4 / 5);
+    restored.IncTo(GetMinSize());
+    SetSize(restored);
+    Centre();
     Maximize(true);
     Show(true);
     if (!ScreenshotPath().empty()) {

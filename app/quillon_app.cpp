@@ -1,6 +1,7 @@
 #include "app/quillon_app.h"
 
 #include "app/app_paths.h"
+#include "app/instance_lock.h"
 #include "app/main_frame.h"
 #include "app/prompts.h"
 #include "app/quillon_doc.h"
@@ -11,7 +12,6 @@
 #include <wx/config.h>
 #include <wx/strconv.h>
 #include <wx/docview.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 
 namespace {
@@ -25,6 +25,15 @@ std::string NarrowPath(const wxString& path) {
     return std::string(path.mb_str(wxCSConv(wxFONTENCODING_SYSTEM)));
 #else
     return std::string(path.fn_str());
+#endif
+}
+
+// The reverse of NarrowPath, for showing a path the C runtime was given.
+wxString WidePath(const std::string& path) {
+#ifdef __WXMSW__
+    return wxString(path.c_str(), wxCSConv(wxFONTENCODING_SYSTEM));
+#else
+    return wxString(path.c_str(), *wxConvFileName);
 #endif
 }
 
@@ -50,16 +59,26 @@ void CQuillonApp::OpenOperationLog() {
     // the per-user data directory.
     const std::string programDir = NarrowPath(m_strAppDir);
     SetLogDirectory(ChooseLogDirectory(programDir, DefaultUserDataDirectory()));
-    OpenLog(); // without a log the program runs on
+    m_logMissing = OpenLog() != 0;
+}
+
+void CQuillonApp::TellLogMissing() {
+    // Without a log the program runs on, but the operator must know that
+    // nothing of this run is recorded.
+    if (!m_logMissing)
+        return;
+    prompts::Ask({nullptr,
+                  wxString::FromUTF8("无法创建操作日志文件：") + WidePath(GetLogFilePath()) +
+                      wxString::FromUTF8("\n本次运行的操作将不会记录到日志中。"),
+                  wxString::FromUTF8("警告"), prompts::Buttons::Ok, prompts::Icon::Warning});
 }
 
 bool CQuillonApp::RefuseSecondCopy() {
-    m_instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+    m_instanceLock = std::make_unique<InstanceLock>();
     // On Linux the name is a lock file in the home directory: keep it hidden.
-    if (!m_instanceChecker->Create(".Quillon-" + wxGetUserId()) ||
-        !m_instanceChecker->IsAnotherRunning())
+    if (m_instanceLock->Acquire(".Quillon-" + wxGetUserId()))
         return false;
-    m_instanceChecker.reset();
+    m_instanceLock.reset();
     prompts::Ask({nullptr,
                   wxString::FromUTF8("已经启动了一个相同的程序，不能同时运行多个相同程序，"
                                      "本程序将自动退出！"),
@@ -83,6 +102,7 @@ bool CQuillonApp::OnInit() {
 
     if (!ScreenshotPath().empty())
         RunUnattended();
+    TellLogMissing();
 
     // wx skips OnExit when OnInit fails, so the refusals run the exit step
     // themselves.

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 class wxDocManager;
-class wxSingleInstanceChecker;
+class InstanceLock;
 
 class CQuillonApp : public wxApp {
 public:
@@ -28,10 +28,14 @@ public:
 
 private:
     void OpenOperationLog();
+    // Once, when neither the program directory nor the user data directory
+    // could hold the log.
+    void TellLogMissing();
     bool RefuseSecondCopy();
     void WriteExitLine();
 
-    std::unique_ptr<wxSingleInstanceChecker> m_instanceChecker;
+    std::unique_ptr<InstanceLock> m_instanceLock;
     wxDocManager* m_docManager = nullptr;
     bool m_exitLineWritten = false;
+    bool m_logMissing = false;
 };

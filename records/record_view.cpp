@@ -198,6 +198,29 @@ void CVaultixView::OnSize(wxSizeEvent& event) {
     m_statusLine->SetSize(10, 80 + listHeight + 2, std::max(0, cx - 20), statusHeight);
 }
 
+wxSize CVaultixView::ContentMinSize() const {
+    // The bottom row side by side as OnSize places it.
+    int width = 5;
+    int buttonHeight = 0;
+    for (int id : kBottomRow) {
+        const wxWindow* button = id == kGap ? nullptr : FindWindow(id);
+        if (!button) {
+            width += 100;
+            continue;
+        }
+        width += button->GetSize().x + 5;
+        buttonHeight = button->GetSize().y;
+    }
+    // The top row stays at its template place, inside the group box.
+    for (int id : {IDC_DELETE_GROUP, IDC_DELETE_ALL_GROUPS})
+        if (const wxWindow* button = FindWindow(id))
+            width = std::max(width, button->GetRect().GetRight() + 1 + 10);
+    // A few rows of the list between the top row and the status line.
+    const int listHeight = FromDIP(100);
+    const int height = listHeight + buttonHeight + 100 + m_statusLine->GetBestSize().y + 4;
+    return {width, height};
+}
+
 int CVaultixView::FillGroupList(std::string_view reply) {
     int added = 0;
     for (const records::GroupEntry& group : records::ParseGroupReply(reply)) {

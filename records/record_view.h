@@ -52,6 +52,8 @@ public:
     // columns, grid lines, editing and header sort. The frame calls it once
     // after creating the view.
     void OnInitialUpdate();
+    // The smallest client size at which no control of the view is cut.
+    wxSize ContentMinSize() const;
 
     // Reads the groups and the first group's records from the unlocker. Asks
     // first when the list holds work not yet written or saved; No keeps it.

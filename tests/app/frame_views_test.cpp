@@ -34,6 +34,24 @@ TEST_F(ViewTest, ClientAreaIsNavigationLeftAndRecordViewRight) {
     EXPECT_EQ(m_frame->GetNavigationView()->GetFolder()->GetCurFolder(), 0);
 }
 
+// Un-maximized or dragged small, the window keeps every control of the
+// record view whole (it used to shrink to 2 x 1 pixels).
+TEST_F(ViewTest, TheWindowNeverShrinksBelowWhatTheRecordViewNeeds) {
+    MakeFrame();
+    EXPECT_GE(m_frame->GetMinClientSize().y, 400);
+    m_frame->SetSize(2, 1);
+    PumpUntil([this] { return m_frame->GetSize().x > 2; }, 2000);
+    auto* view = Content<CVaultixView>();
+    ASSERT_NE(view, nullptr);
+    const wxRect inside(view->GetClientSize());
+    for (wxWindow* child : view->GetChildren()) {
+        const wxRect rect = child->GetRect();
+        EXPECT_TRUE(inside.Contains(rect) && rect.height > 0 && rect.width > 0)
+            << ToU8(child->GetLabel()) << " at " << rect.x << "," << rect.y << " " << rect.width
+            << "x" << rect.height << " in " << inside.width << "x" << inside.height;
+    }
+}
+
 TEST_F(ViewTest, SwitchingReplacesTheViewOnlyWhenTheClassDiffers) {
     MakeFrame();
     // Each step: the command, whether a new view must replace the one shown.

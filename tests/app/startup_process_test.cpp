@@ -99,6 +99,7 @@ protected:
             env[entry.substr(0, eq)] = eq == std::string::npos ? "" : entry.substr(eq + 1);
         }
         env["HOME"] = (m_root / "home").string();
+        env["XDG_DATA_HOME"] = (m_root / "home" / ".local" / "share").string();
         env["VAULTIX_PORT_DIR"] = (m_root / "ports").string();
         env["GDK_BACKEND"] = "x11";
         env["NO_AT_BRIDGE"] = "1";
@@ -194,6 +195,43 @@ TEST_F(StartupTest, ASecondCopyIsRefusedAndTheFirstRunsOn) {
               (std::vector<std::string>{"程序启动", "程序启动", "系统退出"}));
     EXPECT_TRUE(IsRunning(first));
     EXPECT_FALSE(fs::exists(dir / "never.png"));
+}
+
+// A lock file left behind by an earlier run, holding the PID of a process that
+// lives (PIDs are reused after a reboot), or killed mid-run, blocks nothing.
+TEST_F(StartupTest, ALockLeftBehindByAnEarlierRunDoesNotRefuseTheStart) {
+    AddUnlocker();
+    const fs::path dir = InstallCopy("program", true);
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path lock = m_root / "home" / (std::string(".Quillon-") + user->pw_name);
+    std::ofstream(lock) << getpid() << "\n";
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+
+    const pid_t killed = Start(dir, "");
+    ASSERT_TRUE(WaitForFile(dir / "log.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(killed, SIGKILL);
+    WaitForExit(killed);
+
+    const fs::path shot = dir / "shot.png";
+    EXPECT_EQ(WaitForExit(Start(dir, shot.string())), 0) << ReadFile(dir / "stderr.txt");
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+// With log.txt impossible in the program directory and in the user data
+// directory, the operator is told once, and the program works on.
+TEST_F(StartupTest, WithoutAnOperationLogTheOperatorIsToldAndTheProgramRunsOn) {
+    AddUnlocker();
+    const fs::path dir = InstallCopy("program", true);
+    fs::create_directories(dir / "log.txt");
+    fs::create_directories(m_root / "home" / ".local" / "share" / "Quillon" / "log.txt");
+    const fs::path shot = dir / "shot.png";
+    EXPECT_EQ(WaitForExit(Start(dir, shot.string())), 0) << ReadFile(dir / "stderr.txt");
+    const std::string errors = ReadFile(dir / "stderr.txt");
+    EXPECT_NE(errors.find("Quillon: 警告: 无法创建操作日志文件"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Quillon: Quillon: 连接解锁器成功!"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::exists(shot));
 }
 
 TEST_F(StartupTest, WithoutTheLibraryTheProgramSaysSoAndEndsWithMinusOne) {
