@@ -49,32 +49,32 @@ int LibraryBinding::GetVersion(char* version) const {
     return getVersion ? getVersion(version) : kMissingExport;
 }
 
-int LibraryBinding::Flush() const {
+int LibraryBinding::Flush() {
     auto flush = Find<vaultix_flush_fn>(VAULTIX_NAME_FLUSH);
     return flush ? flush() : kMissingExport;
 }
 
-int LibraryBinding::Write(const std::string& text) const {
+int LibraryBinding::Write(const std::string& text) {
     auto write = Find<vaultix_write_fn>(VAULTIX_NAME_WRITE);
     return write ? write(text.c_str()) : kMissingExport;
 }
 
-int LibraryBinding::ReadGroup(char* buffer, int size) const {
+int LibraryBinding::ReadGroup(char* buffer, int size) {
     auto readGroup = Find<vaultix_read_group_fn>(VAULTIX_NAME_READ_GROUP);
     return readGroup ? readGroup(buffer, size) : kMissingExport;
 }
 
-int LibraryBinding::ReadByGroupExt(int group, char* buffer, int size) const {
+int LibraryBinding::ReadByGroupExt(int group, char* buffer, int size) {
     auto read = Find<vaultix_read_by_group_ext_fn>(VAULTIX_NAME_READ_BY_GROUP_EXT);
     return read ? read(group, buffer, size) : kMissingExport;
 }
 
-int LibraryBinding::FlushByGroup(int group) const {
+int LibraryBinding::FlushByGroup(int group) {
     auto flush = Find<vaultix_flush_by_group_fn>(VAULTIX_NAME_FLUSH_BY_GROUP);
     return flush ? flush(group) : kMissingExport;
 }
 
-int LibraryBinding::DeleteGroup(int group) const {
+int LibraryBinding::DeleteGroup(int group) {
     auto deleteGroup = Find<vaultix_delete_group_fn>(VAULTIX_NAME_DELETE_GROUP);
     return deleteGroup ? deleteGroup(group) : kMissingExport;
 }

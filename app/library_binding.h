@@ -6,17 +6,19 @@
 // on a worker thread: they touch only the loaded library.
 #pragma once
 
+#include "transfer/unlocker_operations.h"
+
 #include <string>
 
 #include <wx/dynlib.h>
 #include <wx/string.h>
 
-class LibraryBinding {
+class LibraryBinding : public transfer::UnlockerOperations {
 public:
     LibraryBinding() = default;
     LibraryBinding(const LibraryBinding&) = delete;
     LibraryBinding& operator=(const LibraryBinding&) = delete;
-    ~LibraryBinding() { Unload(); }
+    ~LibraryBinding() override { Unload(); }
 
     // Windows: the bare name "vaultix.dll" (the system's search, the program
     // directory first). Elsewhere: libvaultix.so in `programDirectory`, then
@@ -32,12 +34,12 @@ public:
     int Connect(char* portName, char* battery) const;
     int GetVersion(char* version) const;
 
-    int Flush() const;
-    int Write(const std::string& text) const;
-    int ReadGroup(char* buffer, int size) const;
-    int ReadByGroupExt(int group, char* buffer, int size) const;
-    int FlushByGroup(int group) const;
-    int DeleteGroup(int group) const;
+    int Flush() override;
+    int Write(const std::string& text) override;
+    int ReadGroup(char* buffer, int size) override;
+    int ReadByGroupExt(int group, char* buffer, int size) override;
+    int FlushByGroup(int group) override;
+    int DeleteGroup(int group) override;
 
 private:
     // The export of that name, or null; looked up afresh at every call.

@@ -16,7 +16,8 @@
 #include "records/record_view.h"
 #include "res/icons.h"
 #include "text/cp936.h"
-#include "text/leading_int.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,10 +86,7 @@ void ExitProcess(int exitCode) {
 } // namespace
 
 wxString BatteryText(const char* batteryField) {
-    const int value = text::ReadLeadingInt(batteryField);
-    if (value < 0 || value > 100)
-        return "---";
-    return wxString::Format("%d%%", value);
+    return wxString::FromUTF8(transfer::BatteryText(batteryField));
 }
 
 void CMainFrame::SetExitFunction(ExitFunction exit) {
@@ -257,32 +255,6 @@ CGuiToolButton* CMainFrame::GetStatusButton(int commandId) const {
     return nullptr;
 }
 
-// --- library bindings --------------------------------------------------------
-
-int CMainFrame::UnlockerFlush() {
-    return m_library.Flush();
-}
-
-int CMainFrame::UnlockerWrite(std::string text) {
-    return m_library.Write(text);
-}
-
-int CMainFrame::UnlockerReadGroup(char* buffer, int size) {
-    return m_library.ReadGroup(buffer, size);
-}
-
-int CMainFrame::UnlockerReadByGroupExt(int group, char* buffer, int size) {
-    return m_library.ReadByGroupExt(group, buffer, size);
-}
-
-int CMainFrame::UnlockerFlushByGroup(int group) {
-    return m_library.FlushByGroup(group);
-}
-
-int CMainFrame::UnlockerDeleteGroup(int group) {
-    return m_library.DeleteGroup(group);
-}
-
 // --- connect -----------------------------------------------------------------
 
 void CMainFrame::OnConnectUnlocker() {
@@ -297,7 +269,7 @@ void CMainFrame::OnConnectUnlocker() {
     if (result != 0) {
         SetDisconnectedState();
         FitStatusTools();
-        prompts::Tell(U8("连接解锁器失败，请检查USB线是否接好！"), this);
+        prompts::Tell(U8(transfer::kConnectFailedText), this);
     } else {
         SetConnectedState(port, battery);
         // A failed query leaves the field as it was: cleared, so the label

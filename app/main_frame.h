@@ -45,13 +45,8 @@ public:
     void SetDocumentTitle(const wxString& documentTitle);
     void ShowMaximized();
 
-    // CUnlockerBindings over the loaded library.
-    int UnlockerFlush() override;
-    int UnlockerWrite(std::string text) override;
-    int UnlockerReadGroup(char* buffer, int size) override;
-    int UnlockerReadByGroupExt(int group, char* buffer, int size) override;
-    int UnlockerFlushByGroup(int group) override;
-    int UnlockerDeleteGroup(int group) override;
+    // The unlocker's operations: the loaded library's exports.
+    transfer::UnlockerOperations& UnlockerOperations() override { return m_library; }
 
     // Commands.
     void OnConnectUnlocker();

@@ -3,8 +3,9 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
-CUnlockerBindings* FindUnlockerBindings() {
+transfer::UnlockerOperations* FindUnlockerOperations() {
     if (!wxTheApp)
         return nullptr;
-    return dynamic_cast<CUnlockerBindings*>(wxTheApp->GetTopWindow());
+    auto* bindings = dynamic_cast<CUnlockerBindings*>(wxTheApp->GetTopWindow());
+    return bindings ? &bindings->UnlockerOperations() : nullptr;
 }

@@ -1,24 +1,16 @@
-// The six device operations the record view reaches the library through.
-// CMainFrame implements them over the loaded library; the record view finds
-// them at the application's main window.
+// Where the record view finds the unlocker: the application's main window
+// offers the six device operations (CMainFrame over the library it loaded;
+// the record tests' frame likewise).
 #pragma once
 
-#include <string>
+#include "transfer/unlocker_operations.h"
 
 class CUnlockerBindings {
 public:
     virtual ~CUnlockerBindings() = default;
-
-    // Each looks its export up at every call and gives the export's result,
-    // or -1 when the library has no such export.
-    virtual int UnlockerFlush() = 0;
-    virtual int UnlockerWrite(std::string text) = 0;
-    virtual int UnlockerReadGroup(char* buffer, int size) = 0;
-    virtual int UnlockerReadByGroupExt(int group, char* buffer, int size) = 0;
-    virtual int UnlockerFlushByGroup(int group) = 0;
-    virtual int UnlockerDeleteGroup(int group) = 0;
+    virtual transfer::UnlockerOperations& UnlockerOperations() = 0;
 };
 
-// The bindings of the application's main window, or null when the main window
-// has none (the record view then treats every operation as failed: -1).
-CUnlockerBindings* FindUnlockerBindings();
+// The operations of the application's main window, or null when the main
+// window offers none (the record view then treats every operation as failed).
+transfer::UnlockerOperations* FindUnlockerOperations();

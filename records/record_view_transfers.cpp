@@ -9,48 +9,32 @@
 #include "records/cell_text.h"
 #include "records/lock_record.h"
 #include "records/validation.h"
-#include "records/write_text.h"
 #include "text/cp936.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <algorithm>
 #include <ctime>
 #include <functional>
-#include <new>
 
 #include <wx/app.h>
 #include <wx/choice.h>
 
 namespace {
 
-// Reply buffers, taken from the heap for one operation.
-constexpr int kGroupReplySize = 131072;
-constexpr int kLockReplySize = 262144;
-
-// A zeroed buffer of `size` bytes; false when the heap refuses.
-bool TakeBuffer(std::vector<char>& buffer, int size) {
-    try {
-        buffer.assign(static_cast<std::size_t>(size), '\0');
-        return true;
-    } catch (const std::bad_alloc&) {
+// One run of the transfer rules through the main window's operations, on the
+// worker thread of RunDeviceTask; false when the main window offers none.
+bool RunTransfer(wxWindow* view, const wxString& what,
+                 const std::function<void(transfer::UnlockerOperations&)>& work) {
+    transfer::UnlockerOperations* unlocker = FindUnlockerOperations();
+    if (!unlocker)
         return false;
-    }
-}
-
-// The NUL-terminated reply text the library left in `buffer`.
-std::string_view ReplyText(const std::vector<char>& buffer) {
-    const auto end = std::find(buffer.begin(), buffer.end(), '\0');
-    return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin()));
-}
-
-// One library call through the main window's bindings, on the worker thread
-// of RunDeviceTask; -1 when the main window has no bindings.
-int CallUnlocker(wxWindow* view, const wxString& what,
-                 const std::function<int(CUnlockerBindings&)>& call) {
-    CUnlockerBindings* bindings = FindUnlockerBindings();
-    if (!bindings)
-        return -1;
-    return RunDeviceTask(view, what, [bindings, &call] { return call(*bindings); });
+    RunDeviceTask(view, what, [unlocker, &work] {
+        work(*unlocker);
+        return 0;
+    });
+    return true;
 }
 
 wxString AppTitle() {
@@ -69,7 +53,7 @@ std::tm LocalNow() {
 }
 
 void TellOutOfMemory(wxWindow* view) {
-    prompts::Tell(records::Ui("内存不足!"), view);
+    prompts::Tell(records::Ui(transfer::kOutOfMemoryText), view);
 }
 
 } // namespace
@@ -85,24 +69,22 @@ void CVaultixView::RefreshFromUnlocker() {
 void CVaultixView::RefreshFromUnlocker(bool askFirst) {
     if (askFirst && !ConfirmDiscard())
         return;
-    std::vector<char> buffer;
-    if (!TakeBuffer(buffer, kGroupReplySize)) {
-        TellOutOfMemory(this);
-        return;
-    }
     m_cboGroup->Clear();
     m_shownGroupItem = wxNOT_FOUND;
     ClearRows();
-    const int result = CallUnlocker(this, records::Ui("正在读取分组…"), [&](CUnlockerBindings& b) {
-        return b.UnlockerReadGroup(buffer.data(), kGroupReplySize);
-    });
-    if (result < 0) {
-        SetLastOperation(wxString::Format(records::Ui("读取分组失败（%d）"), result));
-        prompts::Tell(records::Ui("读取失败!"), this);
+    transfer::GroupListRead read;
+    RunTransfer(this, records::Ui("正在读取分组…"),
+                [&read](transfer::UnlockerOperations& u) { read = transfer::ReadGroupList(u); });
+    if (read.status.outOfMemory) {
+        TellOutOfMemory(this);
         return;
     }
-    const int groups = FillGroupList(ReplyText(buffer));
-    buffer = std::vector<char>();
+    if (!read.status.Ok()) {
+        SetLastOperation(wxString::Format(records::Ui("读取分组失败（%d）"), read.status.result));
+        prompts::Tell(records::Ui(transfer::kReadFailedText), this);
+        return;
+    }
+    const int groups = FillGroupList(read.groups);
     SetLastOperation(wxString::Format(records::Ui("读取 %d 个分组"), groups));
     if (m_cboGroup->GetCount() > 0)
         m_cboGroup->SetSelection(0);
@@ -127,22 +109,22 @@ void CVaultixView::LoadCurrentGroup() {
         prompts::Tell(records::Ui("组号错误！"), this);
         return;
     }
-    std::vector<char> buffer;
-    if (!TakeBuffer(buffer, kLockReplySize)) {
+    transfer::GroupRecordsRead read;
+    RunTransfer(this, wxString::Format(records::Ui("正在读取第 %d 组…"), *group),
+                [&read, group](transfer::UnlockerOperations& u) {
+                    read = transfer::ReadGroupRecords(u, *group);
+                });
+    if (read.status.outOfMemory) {
         TellOutOfMemory(this);
         return;
     }
-    const int result =
-        CallUnlocker(this, wxString::Format(records::Ui("正在读取第 %d 组…"), *group),
-                     [&](CUnlockerBindings& b) {
-                         return b.UnlockerReadByGroupExt(*group, buffer.data(), kLockReplySize);
-                     });
-    if (result < 0) {
-        SetLastOperation(wxString::Format(records::Ui("读取第 %d 组失败（%d）"), *group, result));
-        prompts::Tell(records::Ui("读取失败!"), this);
+    if (!read.status.Ok()) {
+        SetLastOperation(
+            wxString::Format(records::Ui("读取第 %d 组失败（%d）"), *group, read.status.result));
+        prompts::Tell(records::Ui(transfer::kReadFailedText), this);
         return;
     }
-    const int rows = FillLockRows(ReplyText(buffer));
+    const int rows = FillLockRows(read.rows);
     SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
 }
 
@@ -192,33 +174,43 @@ void CVaultixView::OnWriteToUnlocker() {
     m_listLocks->EndCellEdit(true);
     if (ValidateRecords() > 0)
         return;
-    WriteLog(1, "%s", text::ToCp936("写入电子锁信息到解锁器").c_str());
+    WriteLog(1, "%s", text::ToCp936(transfer::kWriteLogLine).c_str());
     const std::vector<records::LockRecord> rows = GetRecords(true);
-    const int sent = static_cast<int>(rows.size());
-    const wxString what = wxString::Format(records::Ui("正在写入 %d 条记录…"), sent);
-    if (const std::optional<int> group = CurrentGroup()) {
-        CallUnlocker(this, what,
-                     [group](CUnlockerBindings& b) { return b.UnlockerFlushByGroup(*group); });
-    }
-    const std::string writeText = records::WriteText(rows);
-    const int accepted = CallUnlocker(
-        this, what, [&writeText](CUnlockerBindings& b) { return b.UnlockerWrite(writeText); });
-    if (accepted < 0) {
-        SetLastOperation(wxString::Format(records::Ui("写入 %d 条，失败（%d）"), sent, accepted));
-        prompts::Tell(records::Ui("写入解锁器失败，请检查USB线，并重试！"), this);
+    const std::optional<int> group = CurrentGroup();
+    const wxString what =
+        wxString::Format(records::Ui("正在写入 %d 条记录…"), static_cast<int>(rows.size()));
+    transfer::WriteOutcome outcome;
+    outcome.sent = static_cast<int>(rows.size());
+    outcome.writeResult = -1;
+    RunTransfer(this, what, [&](transfer::UnlockerOperations& u) {
+        outcome = transfer::WriteGroup(u, group, rows);
+    });
+    const wxString failed = records::Ui(transfer::kWriteFailedText);
+    if (outcome.flushFailed) {
+        // Nothing was sent: lines appended to a group that was not emptied
+        // would double it.
+        SetLastOperation(
+            wxString::Format(records::Ui("清空第 %d 组失败（%d）"), *group, outcome.flushResult));
+        prompts::Tell(failed + "\n" + records::Ui(transfer::FlushFailedText(*group).c_str()), this);
         return;
     }
-    SetLastOperation(wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), sent, accepted));
+    if (outcome.writeResult < 0) {
+        SetLastOperation(wxString::Format(records::Ui("写入 %d 条，失败（%d）"), outcome.sent,
+                                          outcome.writeResult));
+        prompts::Tell(failed, this);
+        return;
+    }
+    SetLastOperation(
+        wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), outcome.sent, outcome.accepted));
     // Lines the unlocker did not take are lost work: only a full count is a success.
-    if (accepted < sent) {
-        prompts::Tell(
-            records::Ui("写入解锁器失败，请检查USB线，并重试！") +
-                wxString::Format(records::Ui("\n已接受 %d 条，共发送 %d 条"), accepted, sent),
-            this);
+    if (!outcome.Succeeded()) {
+        prompts::Tell(failed + wxString::Format(records::Ui("\n已接受 %d 条，共发送 %d 条"),
+                                                outcome.accepted, outcome.sent),
+                      this);
         return;
     }
     m_unsavedChanges = false;
-    prompts::Tell(records::Ui("写入解锁器成功！"), this);
+    prompts::Tell(records::Ui(transfer::kWriteSucceededText), this);
 }
 
 void CVaultixView::OnDeleteGroup() {
@@ -230,12 +222,16 @@ void CVaultixView::OnDeleteGroup() {
             records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！"),
             records::Ui("提示"), prompts::Buttons::YesNoCancel) != prompts::Answer::Yes)
         return;
-    const int result =
-        CallUnlocker(this, records::Ui("正在删除分组…"),
-                     [group](CUnlockerBindings& b) { return b.UnlockerDeleteGroup(*group); });
+    int result = -1;
+    RunTransfer(this, records::Ui("正在删除分组…"),
+                [&result, group](transfer::UnlockerOperations& u) {
+                    result = transfer::DeleteGroup(u, *group);
+                });
     RefreshFromUnlocker(false);
-    prompts::AskView(this, records::Ui(result >= 0 ? "分组已删除！" : "删除分组失败！"), AppTitle(),
-                     prompts::Buttons::Ok);
+    prompts::AskView(
+        this,
+        records::Ui(result >= 0 ? transfer::kGroupDeletedText : transfer::kGroupDeleteFailedText),
+        AppTitle(), prompts::Buttons::Ok);
 }
 
 void CVaultixView::OnDeleteAllGroups() {
@@ -243,10 +239,13 @@ void CVaultixView::OnDeleteAllGroups() {
             this, records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
             records::Ui("提示"), prompts::Buttons::YesNoCancel) != prompts::Answer::Yes)
         return;
-    const int result = CallUnlocker(this, records::Ui("正在删除所有分组…"),
-                                    [](CUnlockerBindings& b) { return b.UnlockerFlush(); });
+    int result = -1;
+    RunTransfer(this, records::Ui("正在删除所有分组…"), [&result](transfer::UnlockerOperations& u) {
+        result = transfer::DeleteAllGroups(u);
+    });
     RefreshFromUnlocker(false);
     prompts::AskView(this,
-                     records::Ui(result >= 0 ? "分组已全部删除！" : "删除所有分组时发生错误！"),
+                     records::Ui(result >= 0 ? transfer::kAllGroupsDeletedText
+                                             : transfer::kAllGroupsDeleteFailedText),
                      AppTitle(), prompts::Buttons::Ok);
 }

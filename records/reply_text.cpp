@@ -31,12 +31,15 @@ std::string GroupComboText(const GroupEntry& group) {
            group.creationTime;
 }
 
-std::vector<LockRecord> ParseLockReply(std::string_view reply) {
+std::vector<LockRecord> ParseLockReply(std::string_view reply, std::size_t* unreadableLines) {
     std::vector<LockRecord> rows;
+    std::size_t unreadable = 0;
     for (const TextLine& line : SplitLines(reply)) {
         const auto fields = SplitFields(line.text, kLockLineFields);
-        if (!fields)
+        if (!fields) {
+            ++unreadable;
             continue;
+        }
         const auto& f = *fields;
         LockRecord record;
         record.rowNumber = RowNumberText(rows.size());
@@ -49,6 +52,8 @@ std::vector<LockRecord> ParseLockReply(std::string_view reply) {
         record.collectionMethod = CollectionMethodText(f[6]);
         rows.push_back(std::move(record));
     }
+    if (unreadableLines)
+        *unreadableLines = unreadable;
     return rows;
 }
 

@@ -5,6 +5,7 @@
 
 #include "records/lock_record.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,9 @@ std::string GroupComboText(const GroupEntry& group);
 // skipped; field 7 runs to the end of the line. The n-th accepted line
 // (from 0) becomes row number n + 1 with group = f1, barcode = f2, model
 // "-", the lock state text of f4, authorization code = f5, collection time
-// = f6 and the collection method text of f7's first character.
-std::vector<LockRecord> ParseLockReply(std::string_view reply);
+// = f6 and the collection method text of f7's first character. The count of
+// skipped lines goes to *unreadableLines when given.
+std::vector<LockRecord> ParseLockReply(std::string_view reply,
+                                       std::size_t* unreadableLines = nullptr);
 
 } // namespace records

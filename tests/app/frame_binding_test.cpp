@@ -14,13 +14,14 @@ namespace {
 // The six bindings' results through the frame, in table order: flush,
 // write, read group, read by group, flush group, delete group.
 std::vector<int> BindingResults(CUnlockerBindings& bindings) {
+    transfer::UnlockerOperations& unlocker = bindings.UnlockerOperations();
     char buffer[64] = {};
-    return {bindings.UnlockerFlush(),
-            bindings.UnlockerWrite("abc"),
-            bindings.UnlockerReadGroup(buffer, 10),
-            bindings.UnlockerReadByGroupExt(3, buffer, 20),
-            bindings.UnlockerFlushByGroup(4),
-            bindings.UnlockerDeleteGroup(5)};
+    return {unlocker.Flush(),
+            unlocker.Write("abc"),
+            unlocker.ReadGroup(buffer, 10),
+            unlocker.ReadByGroupExt(3, buffer, 20),
+            unlocker.FlushByGroup(4),
+            unlocker.DeleteGroup(5)};
 }
 
 class BindingTest : public FrameFixture {};

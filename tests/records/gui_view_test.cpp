@@ -316,7 +316,11 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         {"all accepted", {}, false, "写入解锁器成功！", true},
         {"refused", refuse, false, std::string(kWriteFailed) + "\n已接受 0 条，共发送 3 条", false},
         {"hang-up", hangUp, false, std::string(kWriteFailed) + "\n已接受 1 条，共发送 3 条", false},
-        {"not connected", {}, true, kWriteFailed, false},
+        {"not connected",
+         {},
+         true,
+         std::string(kWriteFailed) + "\n清空第 1 组失败：解锁器没有应答，未写入任何记录",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,6 +336,21 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         EXPECT_EQ(Rows(), 3) << "the list is not reloaded";
         m_rig.Stop();
     }
+}
+
+// Lines appended to a group that was not emptied would double it.
+TEST_F(RecordViewTest, AWriteWhoseGroupFlushGetsNoAnswerSendsNoLine) {
+    Start({ValidGroup(1, 3)});
+    Edit(0, 5, "");
+    Forget();
+    m_rig.Sim().SetReplyOverride("AT+IFLUSHGROUP", "");
+    View()->OnWriteToUnlocker();
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"AT+IFLUSHGROUP=1"}));
+    EXPECT_EQ(PromptTexts(),
+              (std::vector<std::string>{std::string(kWriteFailed) +
+                                        "\n清空第 1 组失败：解锁器没有应答，未写入任何记录"}));
+    EXPECT_TRUE(View()->HasUnsavedChanges());
+    EXPECT_EQ(m_rig.Sim().Groups()[0].records.size(), 3u);
 }
 
 TEST_F(RecordViewTest, WriteStopsAtInvalidRowsAndSendsAnEmptyListAsSuccess) {

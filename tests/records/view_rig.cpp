@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/dynlib.h>
+#include <wx/filename.h>
 
 namespace {
 
@@ -31,31 +32,8 @@ std::string Utf8(const wxString& text) {
 } // namespace
 
 LibraryFrame::LibraryFrame()
-    : wxFrame(nullptr, wxID_ANY, "Quillon", wxPoint(0, 0), wxSize(1100, 700)) {}
-
-int LibraryFrame::UnlockerFlush() {
-    auto fn = Export<vaultix_flush_fn>(VAULTIX_NAME_FLUSH);
-    return fn ? fn() : -1;
-}
-int LibraryFrame::UnlockerWrite(std::string text) {
-    auto fn = Export<vaultix_write_fn>(VAULTIX_NAME_WRITE);
-    return fn ? fn(text.c_str()) : -1;
-}
-int LibraryFrame::UnlockerReadGroup(char* buffer, int size) {
-    auto fn = Export<vaultix_read_group_fn>(VAULTIX_NAME_READ_GROUP);
-    return fn ? fn(buffer, size) : -1;
-}
-int LibraryFrame::UnlockerReadByGroupExt(int group, char* buffer, int size) {
-    auto fn = Export<vaultix_read_by_group_ext_fn>(VAULTIX_NAME_READ_BY_GROUP_EXT);
-    return fn ? fn(group, buffer, size) : -1;
-}
-int LibraryFrame::UnlockerFlushByGroup(int group) {
-    auto fn = Export<vaultix_flush_by_group_fn>(VAULTIX_NAME_FLUSH_BY_GROUP);
-    return fn ? fn(group) : -1;
-}
-int LibraryFrame::UnlockerDeleteGroup(int group) {
-    auto fn = Export<vaultix_delete_group_fn>(VAULTIX_NAME_DELETE_GROUP);
-    return fn ? fn(group) : -1;
+    : wxFrame(nullptr, wxID_ANY, "Quillon", wxPoint(0, 0), wxSize(1100, 700)) {
+    m_library.Load(wxFileName(VAULTIX_LIBRARY_PATH).GetPath());
 }
 
 int LibraryInit() {

@@ -2,12 +2,14 @@
 // real link library: the library (libvaultix.so of this build) is loaded by
 // file name as the program loads it, the simulator answers in-process as
 // COM3 of a private port directory, and a small top-level frame offers the
-// six device operations over the loaded library, as the main frame does.
+// six device operations over the loaded library with the main frame's
+// binding (LibraryBinding).
 // Shared by the GUI tests and the benchmark; no test framework in here.
 #pragma once
 
-#include "app/unlocker_bindings.h"
+#include "app/library_binding.h"
 #include "app/prompts.h"
+#include "app/unlocker_bindings.h"
 #include "records/record_view.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 
@@ -23,12 +25,10 @@ class LibraryFrame : public wxFrame, public CUnlockerBindings {
 public:
     LibraryFrame();
 
-    int UnlockerFlush() override;
-    int UnlockerWrite(std::string text) override;
-    int UnlockerReadGroup(char* buffer, int size) override;
-    int UnlockerReadByGroupExt(int group, char* buffer, int size) override;
-    int UnlockerFlushByGroup(int group) override;
-    int UnlockerDeleteGroup(int group) override;
+    transfer::UnlockerOperations& UnlockerOperations() override { return m_library; }
+
+private:
+    LibraryBinding m_library;
 };
 
 // The loaded library's exports, looked up at every call; -1 when missing.

@@ -2,6 +2,7 @@
 
 #include "oplog/oplog.h"
 #include "text/cp936.h"
+#include "transfer/operator_texts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,7 +69,7 @@ void LogExport(const std::string& path) {
 
 void LogWrite() {
     EnsureOpen();
-    WriteLog(1, "%s", text::ToCp936("写入电子锁信息到解锁器").c_str());
+    WriteLog(1, "%s", text::ToCp936(transfer::kWriteLogLine).c_str());
 }
 
 } // namespace cli

@@ -1,8 +1,10 @@
 // delete-group and delete-all: destructive, so nothing is sent without --yes.
-#include "linklib/vaultix.h"
 #include "tools/quillon-cli/commands.h"
 #include "tools/quillon-cli/reporter.h"
 #include "tools/quillon-cli/unlocker.h"
+#include "transfer/linked_unlocker.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 
 namespace cli {
 
@@ -15,11 +17,12 @@ int RunDeleteGroup(const GlobalOptions& options, int group, bool confirmed) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
-    if (vaultix_delete_group(group) < 0)
-        return report.Finish(kExitDevice, "删除分组失败！");
-    report.Say("分组已删除！");
+    transfer::LinkedUnlocker unlocker;
+    if (transfer::DeleteGroup(unlocker, group) < 0)
+        return report.Finish(kExitDevice, transfer::kGroupDeleteFailedText);
+    report.Say(transfer::kGroupDeletedText);
     return report.Finish(kExitOk);
 }
 
@@ -31,11 +34,12 @@ int RunDeleteAll(const GlobalOptions& options, bool confirmed) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
-    if (vaultix_flush() < 0)
-        return report.Finish(kExitDevice, "删除所有分组时发生错误！");
-    report.Say("分组已全部删除！");
+    transfer::LinkedUnlocker unlocker;
+    if (transfer::DeleteAllGroups(unlocker) < 0)
+        return report.Finish(kExitDevice, transfer::kAllGroupsDeleteFailedText);
+    report.Say(transfer::kAllGroupsDeletedText);
     return report.Finish(kExitOk);
 }
 

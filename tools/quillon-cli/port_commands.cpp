@@ -4,6 +4,8 @@
 #include "tools/quillon-cli/commands.h"
 #include "tools/quillon-cli/reporter.h"
 #include "tools/quillon-cli/unlocker.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,17 +57,17 @@ int RunConnect(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     char version[VAULTIX_VERSION_FIELD_SIZE] = {};
     const bool hasVersion = vaultix_get_version(version) == VAULTIX_OK;
-    const std::optional<int> percent = BatteryPercent(connection->battery);
+    const std::optional<int> percent = transfer::BatteryPercent(connection->battery);
 
     report.Data()["port"] = connection->port;
     report.Data()["battery"] = Text(connection->battery);
     report.Data()["battery_percent"] = percent ? nlohmann::json(*percent) : nlohmann::json(nullptr);
     report.Data()["version"] = hasVersion ? nlohmann::json(Text(version)) : nlohmann::json(nullptr);
     report.Say("已连接，通信串口：" + connection->port);
-    report.Say("电池电量：" + BatteryText(connection->battery));
+    report.Say("电池电量：" + transfer::BatteryText(connection->battery));
     report.Say("软件版本号：" + (hasVersion ? Text(version) : std::string("未知")));
     if (!hasVersion)
         report.Note("解锁器没有回答版本查询");
@@ -77,7 +79,7 @@ int RunSyncTime(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect(false);
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
     const std::time_t now = std::time(nullptr);
     if (vaultix_sync_time() < 0)

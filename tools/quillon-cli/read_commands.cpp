@@ -8,6 +8,9 @@
 #include "tools/quillon-cli/reporter.h"
 #include "tools/quillon-cli/safe_file.h"
 #include "tools/quillon-cli/unlocker.h"
+#include "transfer/linked_unlocker.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 
 #include <vector>
 
@@ -67,15 +70,17 @@ int RunGroups(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
     ShowActivity("正在读取分组…", !options.quiet);
-    std::string reply;
-    if (ReadGroupList(reply) < 0)
-        return report.Finish(kExitDevice, kReadFailedText);
+    transfer::LinkedUnlocker unlocker;
+    const transfer::GroupListRead read = transfer::ReadGroupList(unlocker);
+    if (!read.status.Ok())
+        return report.Finish(kExitDevice, read.status.outOfMemory ? transfer::kOutOfMemoryText
+                                                                  : transfer::kReadFailedText);
 
     nlohmann::json groups = nlohmann::json::array();
-    const std::vector<records::GroupEntry> entries = records::ParseGroupReply(reply);
+    const std::vector<records::GroupEntry>& entries = read.groups;
     for (const records::GroupEntry& group : entries) {
         groups.push_back({{"number", group.number},
                           {"label", Text(group.label)},
@@ -95,14 +100,16 @@ int RunRecords(const GlobalOptions& options, int group,
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
     ShowActivity("正在读取第 " + std::to_string(group) + " 组…", !options.quiet);
-    std::string reply;
-    if (ReadGroupRecords(group, reply) < 0)
-        return report.Finish(kExitDevice, kReadFailedText);
+    transfer::LinkedUnlocker unlocker;
+    const transfer::GroupRecordsRead read = transfer::ReadGroupRecords(unlocker, group);
+    if (!read.status.Ok())
+        return report.Finish(kExitDevice, read.status.outOfMemory ? transfer::kOutOfMemoryText
+                                                                  : transfer::kReadFailedText);
 
-    const std::vector<records::LockRecord> rows = records::ParseLockReply(reply);
+    const std::vector<records::LockRecord>& rows = read.rows;
     nlohmann::json list = nlohmann::json::array();
     int invalid = 0;
     report.Say("第 " + std::to_string(group) + " 组，" + std::to_string(rows.size()) + " 条记录");

@@ -8,6 +8,9 @@
 #include "tools/quillon-cli/progress.h"
 #include "tools/quillon-cli/reporter.h"
 #include "tools/quillon-cli/unlocker.h"
+#include "transfer/linked_unlocker.h"
+#include "transfer/operator_texts.h"
+#include "transfer/transfers.h"
 
 #include <csignal>
 
@@ -111,15 +114,14 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, kConnectFailedText);
+        return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
     LogWrite();
-    // The program writes after flushing the group whatever the flush gave;
-    // here a flush without an answer stops before anything is written, since
-    // records appended to a group that was not emptied would double it.
-    if (vaultix_flush_by_group(group) < 0)
-        return report.Finish(kExitDevice, "清空第 " + std::to_string(group) +
-                                              " 组失败：解锁器没有应答，未写入任何记录");
+    // The records go out one line at a time (progress, interruption, refused
+    // lines); the flush before them is the program's rule.
+    transfer::LinkedUnlocker unlocker;
+    if (!transfer::FlushGroupForWrite(unlocker, group))
+        return report.Finish(kExitDevice, transfer::FlushFailedText(group));
 
     const std::size_t total = check.rows.size();
     std::size_t accepted = 0;
@@ -160,7 +162,7 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
     const std::string counts =
         "解锁器接受了 " + std::to_string(accepted) + "/" + std::to_string(total) + " 条记录";
     if (accepted == total) {
-        report.Say("写入解锁器成功！" + counts);
+        report.Say(transfer::kWriteSucceededText + counts);
         return report.Finish(kExitOk);
     }
     std::string why = "写入未完成：";

@@ -1,0 +1,22 @@
+// What the operator and the operation log are told about the unlocker's
+// work, in UTF-8, the same in the program and in quillon-cli. The log lines
+// go into the log in code page 936.
+#pragma once
+
+namespace transfer {
+
+inline constexpr char kConnectFailedText[] = "连接解锁器失败，请检查USB线是否接好！";
+inline constexpr char kReadFailedText[] = "读取失败!";
+inline constexpr char kOutOfMemoryText[] = "内存不足!";
+
+inline constexpr char kWriteSucceededText[] = "写入解锁器成功！";
+inline constexpr char kWriteFailedText[] = "写入解锁器失败，请检查USB线，并重试！";
+
+inline constexpr char kGroupDeletedText[] = "分组已删除！";
+inline constexpr char kGroupDeleteFailedText[] = "删除分组失败！";
+inline constexpr char kAllGroupsDeletedText[] = "分组已全部删除！";
+inline constexpr char kAllGroupsDeleteFailedText[] = "删除所有分组时发生错误！";
+
+inline constexpr char kWriteLogLine[] = "写入电子锁信息到解锁器";
+
+} // namespace transfer
