@@ -4,6 +4,7 @@
 // and the saved file loads back to the same battery, version, groups and
 // records; saving that again gives the same bytes.
 #include "fuzz/fuzz_check.h"
+#include "tests/common/files.h"
 #include "tools/unlocker-sim/options.h"
 #include "tools/unlocker-sim/state_file.h"
 
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -24,17 +23,8 @@ std::string ScratchPath(const char* name) {
     return std::string(dir) + "/quillon-fuzz-" + std::to_string(getpid()) + "-" + name;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream whole;
-    whole << in.rdbuf();
-    return whole.str();
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 bool SameRecords(const unlocker_sim::Group& a, const unlocker_sim::Group& b) {
     if (a.records.size() != b.records.size())

@@ -10,6 +10,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 bench_record_view [shot.png]
 #include "bench/common/wx_bench.h"
+#include "tests/common/files.h"
 #include "tests/common/process_time.h"
 #include "view_rig.h"
 
@@ -18,9 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,16 +100,8 @@ std::string FileLines(int records) {
     return text;
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 void Paint(CVaultixView* view) {
     view->GetRecordList()->Refresh();
@@ -243,7 +234,7 @@ int main(int argc, char** argv) {
         const int imported = view->GetRecordList()->GetRowCount(RS_ALL);
         answer = exported;
         Phase("export 3,300 records", 0.1, [&] { view->OnSaveToFile(); });
-        const bool sameBytes = ReadBytes(exported) == ReadBytes(small);
+        const bool sameBytes = ReadFile(exported) == ReadFile(small);
         answer = large;
         Phase("import a file of 100,000 records, painted", 2.0, [&] {
             view->OnImportAuthCodes();

@@ -11,16 +11,9 @@
 
 namespace {
 
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 const char* const kConnectMessages[] = {"连接解锁器成功!", "连接解锁器失败，请检查USB线是否接好！"};
 
 } // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
 std::string ToU8(const wxString& text) {
     const wxScopedCharBuffer buffer = text.utf8_str();

@@ -3,8 +3,9 @@
 // lands there), with a private HOME (the single-instance lock). Screenshot
 // mode (QUILLON_SCREENSHOT) answers its OK boxes and prints them on
 // standard error, which the tests read.
-#include "tools/unlocker-sim/unlocker_sim.h"
+#include "tests/common/files.h"
 #include "text/cp936.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::ReadFile;
 
 // The messages of log.txt, in UTF-8.
 std::vector<std::string> LogMessages(const fs::path& log) {

@@ -7,6 +7,8 @@
 #include "app/toolkit/gui_draw_layer.h"
 #include "oplog/log_view.h"
 #include "oplog/oplog.h"
+#include "tests/common/files.h"
+#include "tests/common/wx_test_main.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,6 @@
 #include <wx/imaglist.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-
-extern std::vector<std::string> g_wxAssertions;
 
 namespace {
 
@@ -40,10 +39,7 @@ void Pump() {
     }
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_files::ReadFile;
 
 // The last line of a log file's contents, without its CR LF.
 std::string LastLine(const std::string& contents) {
@@ -91,11 +87,12 @@ protected:
             m_fileRequests.push_back(request);
             return m_chosen;
         });
-        g_wxAssertions.clear();
+        wx_test::ResetAssertions();
     }
 
     void TearDown() override {
-        EXPECT_TRUE(g_wxAssertions.empty()) << "wx assertion: " << g_wxAssertions.front();
+        EXPECT_TRUE(wx_test::Assertions().empty())
+            << "wx assertion: " << wx_test::Assertions().front();
         if (m_frame)
             m_frame->Destroy();
         m_frame = nullptr;
@@ -117,7 +114,7 @@ protected:
     }
 
     void WriteLogFile(const std::string& bytes) {
-        std::ofstream(LogPath(), std::ios::binary) << bytes;
+        test_files::WriteFile(LogPath(), bytes);
         SetModified(0);
     }
 

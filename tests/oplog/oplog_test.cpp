@@ -1,6 +1,7 @@
 // The operation log writer, checked on the bytes of the file it writes.
 #include "cp936.h"
 #include "oplog.h"
+#include "tests/common/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_files::ReadFile;
 
 // Splits file contents at CR LF; fails the test for any line end that is not
 // CR LF and for a last line without one.

@@ -158,7 +158,7 @@ TEST_F(CliCommandsTest, DeletesGroupsWithYes) {
 TEST_F(CliCommandsTest, ExportsAGroupInTheProgramsFileFormatAndLogsIt) {
     ASSERT_TRUE(StartSim());
     const std::string file = Dir() / "export.txt";
-    clitest::WriteFile(file, "old contents\r\n");
+    test_files::WriteFile(file, "old contents\r\n");
     const CliRun run = Cli({"records", "1", "--export", file});
     ASSERT_EQ(run.exitCode, 0) << Show(run);
     const nlohmann::json doc = Cli({"records", "1", "--json"}).Json();
@@ -167,7 +167,7 @@ TEST_F(CliCommandsTest, ExportsAGroupInTheProgramsFileFormatAndLogsIt) {
         expected += "1," + r["barcode"].get<std::string>() + ",0," +
                     r["lock_state_code"].get<std::string>() + "," +
                     r["auth_code"].get<std::string>() + "\r\n";
-    EXPECT_EQ(clitest::ReadFile(file), expected);
+    EXPECT_EQ(test_files::ReadFile(file), expected);
     EXPECT_EQ(LogMessages(), std::vector<std::string>{"导出电子锁信息到文件[" + file + "]"});
     for (const auto& entry : std::filesystem::directory_iterator(Dir().Path()))
         EXPECT_EQ(entry.path().filename().string().find("export.txt."), std::string::npos)
@@ -183,9 +183,9 @@ TEST_F(CliCommandsTest, ExportsAGroupInTheProgramsFileFormatAndLogsIt) {
 // The program refuses to export while any record is invalid; so does --export.
 TEST_F(CliCommandsTest, AGroupWithAnInvalidRecordIsListedButNotExported) {
     const std::string state = Dir() / "state.txt";
-    clitest::WriteFile(state, "G,1,A,2024-05-06 09:22:17\n"
-                              "L,1,WJCGTAAL17CPN9B1,M,1,,2024-05-06 09:24:00,1\n"
-                              "L,1,SHORT,M,0,,2024-05-06 09:25:00,2\n");
+    test_files::WriteFile(state, "G,1,A,2024-05-06 09:22:17\n"
+                                 "L,1,WJCGTAAL17CPN9B1,M,1,,2024-05-06 09:24:00,1\n"
+                                 "L,1,SHORT,M,0,,2024-05-06 09:25:00,2\n");
     ASSERT_TRUE(StartSim({"--state", state}));
     const std::string file = Dir() / "export.txt";
     const CliRun run = Cli({"records", "1", "--export", file, "--json"});

@@ -23,9 +23,9 @@ TEST(SafeFileTest, ReplacesTheTargetWholeOrLeavesEverythingAsItWas) {
     std::string reason;
     const std::string file = dir / "out.txt";
     ASSERT_TRUE(cli::WriteFileSafely(file, "new\r\n", reason)) << reason;
-    EXPECT_EQ(clitest::ReadFile(file), "new\r\n");
+    EXPECT_EQ(test_files::ReadFile(file), "new\r\n");
     ASSERT_TRUE(cli::WriteFileSafely(file, std::string(), reason)) << reason;
-    EXPECT_EQ(clitest::ReadFile(file), "");
+    EXPECT_EQ(test_files::ReadFile(file), "");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 
     // A directory in the way: the rename fails, the temporary file goes.

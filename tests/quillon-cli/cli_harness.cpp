@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -27,17 +25,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args,
@@ -148,7 +135,7 @@ CliRun CliFixture::Cli(std::vector<std::string> args) {
 }
 
 std::string CliFixture::LogUtf8() const {
-    return text::Cp936ToUtf8Lossless(ReadFile(m_dir / "log.txt"));
+    return text::Cp936ToUtf8Lossless(test_files::ReadFile(m_dir / "log.txt"));
 }
 
 std::vector<std::string> CliFixture::LogMessages() const {

@@ -2,6 +2,8 @@
 // unlocker-sim, also a child process, linked as $VAULTIX_PORT_DIR/COM3.
 #pragma once
 
+#include "tests/common/files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -24,9 +26,6 @@ private:
     std::string m_path;
 };
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-
 // A child process with stdout and stderr going to files; the environment is
 // the test's own with VAULTIX_PORT_DIR set.
 class Child {
@@ -42,8 +41,8 @@ public:
     // The exit status (-1 when killed by a signal or still running after
     // `timeout`, which kills it).
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    std::string Out() const { return ReadFile(m_outPath); }
-    std::string Err() const { return ReadFile(m_errPath); }
+    std::string Out() const { return test_files::ReadFile(m_outPath); }
+    std::string Err() const { return test_files::ReadFile(m_errPath); }
     // Waits until stdout or stderr holds `text`; false after `timeout`.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout);
 

@@ -9,7 +9,7 @@
 using clitest::CliFixture;
 using clitest::CliRun;
 using clitest::ImportLines;
-using clitest::WriteFile;
+using test_files::WriteFile;
 
 namespace {
 

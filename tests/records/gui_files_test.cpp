@@ -3,11 +3,10 @@
 #include "gui_view_fixture.h"
 
 #include "records/validation.h"
+#include "tests/common/files.h"
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,16 +21,8 @@ namespace fs = std::filesystem;
 
 const char* const kFilter = "电子锁信息文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_files::ReadFile;
+using test_files::WriteFile;
 
 unlocker_sim::Group MixedGroup(int number) {
     return SimGroup(number,

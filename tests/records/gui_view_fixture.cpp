@@ -1,8 +1,14 @@
 #include "gui_view_fixture.h"
 
+#include "tests/common/wx_test_main.h"
 #include "text/cp936.h"
 
 #include <wx/textctrl.h>
+
+// The record view must never hand wx something it refuses: any wx assertion
+// fails the run.
+[[maybe_unused]] static ::testing::Environment* const kWxAssertionsFailTheRun =
+    ::testing::AddGlobalTestEnvironment(new wx_test::AssertionsFailTheRun);
 
 std::string Cp(const char* utf8) {
     return text::ToCp936(utf8);

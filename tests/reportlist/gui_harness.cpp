@@ -1,39 +1,12 @@
 #include "tests/reportlist/gui_harness.h"
 
+#include "tests/common/wx_test_main.h"
+
 #include <wx/app.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
-
-namespace {
-
-std::vector<std::string> g_assertions;
-
-void RecordAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
-                     const wxString& msg) {
-    g_assertions.push_back(ToU8(file) + ":" + std::to_string(line) + " " + ToU8(func) + " " +
-                           ToU8(cond) + " " + ToU8(msg));
-}
-
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
-const std::vector<std::string>& Assertions() {
-    return g_assertions;
-}
-void ResetAssertions() {
-    g_assertions.clear();
-}
-void InstallAssertionRecorder() {
-    wxSetAssertHandler(RecordAssertion);
-}
 
 const char* const kLockColumns =
     "序号, 50, 1, 0; 组号, 60, 1, 0; 外机条码号, 180, 0; 机型, 80, 1, 0; 锁状态, 80, 1, 0; "
@@ -89,17 +62,17 @@ void GridFixture::Make(StyleBits style) {
     EXPECT_TRUE(m_list->CreateGrid(m_parent, 1004, &rect, style));
     m_frame->Show();
     Pump();
-    ResetAssertions();
+    wx_test::ResetAssertions();
 }
 
 void GridFixture::TearDown() {
-    EXPECT_TRUE(Assertions().empty()) << "wx assertion: " << Assertions().front();
+    EXPECT_TRUE(wx_test::Assertions().empty()) << "wx assertion: " << wx_test::Assertions().front();
     if (m_frame)
         m_frame->Destroy();
     m_frame = nullptr;
     m_list = nullptr;
     Pump();
-    ResetAssertions();
+    wx_test::ResetAssertions();
 }
 
 void GridFixture::Columns(const char* columnSpec) {

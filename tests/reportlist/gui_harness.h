@@ -13,12 +13,6 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-// wx assertion failures seen since the last ResetAssertions (the control must
-// never hand wx an index it refuses).
-const std::vector<std::string>& Assertions();
-void ResetAssertions();
-void InstallAssertionRecorder();
-
 // Lets GTK and wx run: pending events, idle processing (the generic list lays
 // out its rows in idle time).
 void Pump();

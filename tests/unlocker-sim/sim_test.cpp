@@ -1,5 +1,6 @@
 // Device tests of the simulated unlocker: a plain termios client talks to it
 // over the pseudo terminal through the link it makes.
+#include "tests/common/files.h"
 #include "tests/unlocker-sim/sim_client.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -427,11 +427,9 @@ TEST(UnlockerSimProgram, RunsUntilSignalledAndSavesItsState) {
     {
         std::string cmd = std::string(UNLOCKER_SIM_EXE) + " --help > " + (dir / "help.txt");
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::ifstream help(dir / "help.txt");
-        std::stringstream ss;
-        ss << help.rdbuf();
-        EXPECT_NE(ss.str().find("--hang-up-after N"), std::string::npos);
-        EXPECT_NE(ss.str().find("State file"), std::string::npos);
+        const std::string help = test_files::ReadFile(dir / "help.txt");
+        EXPECT_NE(help.find("--hang-up-after N"), std::string::npos);
+        EXPECT_NE(help.find("State file"), std::string::npos);
     }
 
     int out[2];
@@ -522,10 +520,7 @@ int RunProgram(const TempDir& dir, std::vector<std::string> args, int limitMs,
         kill(pid, SIGTERM);
         waitpid(pid, &status, 0);
     }
-    std::ifstream in(errPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *errors = ss.str();
+    *errors = test_files::ReadFile(errPath);
     return done == 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 

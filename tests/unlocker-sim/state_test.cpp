@@ -1,4 +1,5 @@
 // Unit tests of the simulator's sample data, state file and text conversion.
+#include "tests/common/files.h"
 #include "tests/unlocker-sim/sim_client.h"
 #include "text/cp936.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
@@ -6,7 +7,6 @@
 #include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace unlocker_sim;
 
@@ -30,12 +30,7 @@ bool IsTimeText(const std::string& s) {
     return true;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using test_files::ReadFile;
 
 } // namespace
 
