@@ -12,19 +12,25 @@ bool IsSpace(char c) {
 
 } // namespace
 
-int ReadLeadingInt(std::string_view text) {
-    std::size_t i = 0;
+NumberPrefix ReadNumberPrefix(std::string_view text) {
+    NumberPrefix prefix;
+    std::size_t& i = prefix.length;
     while (i < text.size() && IsSpace(text[i]))
         ++i;
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        prefix.negative = text[i] == '-';
         ++i;
     }
+    return prefix;
+}
+
+int ReadLeadingInt(std::string_view text) {
+    const NumberPrefix prefix = ReadNumberPrefix(text);
+    const bool negative = prefix.negative;
     // Accumulate towards the sign so that INT_MIN is reachable; stop at the
     // limit instead of overflowing.
     long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (std::size_t i = prefix.length; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const int digit = text[i] - '0';
         value = value * 10 + (negative ? -digit : digit);
         if (value > INT_MAX)

@@ -30,4 +30,16 @@ TEST(ReadLeadingInt, SaturatesInsteadOfOverflowing) {
     EXPECT_EQ(text::ReadLeadingInt("-99999999999999999999999"), INT_MIN);
 }
 
+TEST(ReadNumberPrefix, WhiteSpaceThenOneSign) {
+    EXPECT_EQ(text::ReadNumberPrefix("12").length, 0u);
+    EXPECT_EQ(text::ReadNumberPrefix(" \t\n\v\f\r-12").length, 7u);
+    EXPECT_TRUE(text::ReadNumberPrefix(" -12").negative);
+    EXPECT_FALSE(text::ReadNumberPrefix(" +12").negative);
+    EXPECT_EQ(text::ReadNumberPrefix("+12").length, 1u);
+    EXPECT_EQ(text::ReadNumberPrefix("--12").length, 1u);
+    EXPECT_EQ(text::ReadNumberPrefix("- 12").length, 1u);
+    EXPECT_EQ(text::ReadNumberPrefix("   ").length, 3u);
+    EXPECT_FALSE(text::ReadNumberPrefix("").negative);
+}
+
 } // namespace

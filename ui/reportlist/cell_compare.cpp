@@ -1,5 +1,6 @@
 #include "ui/reportlist/cell_compare.h"
 
+#include "text/leading_int.h"
 #include "ui/reportlist/date_time_parse.h"
 
 #include <cmath>
@@ -11,10 +12,6 @@
 #include <locale.h>
 
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
@@ -36,14 +33,9 @@ char LowerHexDigit(int value) {
 // value's significant digits in lower case (empty for zero); negative texts
 // wrap round as a 32-bit unsigned conversion does.
 bool ParseHex(std::string_view text, std::string& digits) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const text::NumberPrefix prefix = text::ReadNumberPrefix(text);
+    const bool negative = prefix.negative;
+    std::size_t i = prefix.length;
     // "0x" counts as a prefix only when a digit follows; otherwise the 0 is
     // the number and the x is left over.
     if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
