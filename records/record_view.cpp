@@ -96,38 +96,10 @@ void CVaultixView::CreateControls() {
         const wxRect rect = DialogRect(this, c.x, c.y, c.w, c.h);
         const wxString text = records::Ui(c.text);
         switch (c.kind) {
-        case Kind::Button: {
-            auto* button = new CGuiButton(this, c.id, text, rect.GetPosition(), rect.GetSize());
-            switch (c.id) {
-            case IDC_SAVE_FILE:
-                m_btnSaveFile = button;
-                break;
-            case IDC_MANUAL_ENTRY:
-                m_btnManualEntry = button;
-                break;
-            case IDC_DELETE_RECORD:
-                m_btnDeleteRecord = button;
-                break;
-            case IDC_READ_LOCKS:
-                m_btnReadLocks = button;
-                break;
-            case IDC_IMPORT_AUTH_CODES:
-                m_btnImport = button;
-                break;
-            case IDC_WRITE_UNLOCKER:
-                m_btnWriteUnlocker = button;
-                break;
-            case IDC_DELETE_GROUP:
-                m_btnDeleteGroup = button;
-                break;
-            case IDC_DELETE_ALL_GROUPS:
-                m_btnDeleteAll = button;
-                break;
-            default:
-                break;
-            }
+        case Kind::Button:
+            // Owned by the view; its clicks arrive by id (the constructor binds them).
+            new CGuiButton(this, c.id, text, rect.GetPosition(), rect.GetSize());
             break;
-        }
         case Kind::List:
             m_listLocks = new CGridListCtrl(this, c.id, &rect, kWsBorder | kLvsNoSortHeader);
             // The status line sits right under the list, in the same tab slot.

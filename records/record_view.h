@@ -21,7 +21,6 @@
 #include <wx/panel.h>
 
 class CGridListCtrl;
-class CGuiButton;
 class wxChoice;
 class wxStaticBox;
 class wxStaticText;
@@ -115,15 +114,7 @@ private:
     void SetLastOperation(const wxString& text);
     void UpdateStatusLine();
 
-    CGuiButton* m_btnDeleteGroup = nullptr;
-    CGuiButton* m_btnDeleteAll = nullptr;
     wxChoice* m_cboGroup = nullptr;
-    CGuiButton* m_btnWriteUnlocker = nullptr;
-    CGuiButton* m_btnReadLocks = nullptr;
-    CGuiButton* m_btnImport = nullptr;
-    CGuiButton* m_btnDeleteRecord = nullptr;
-    CGuiButton* m_btnSaveFile = nullptr;
-    CGuiButton* m_btnManualEntry = nullptr;
     CGridListCtrl* m_listLocks = nullptr;
     wxStaticBox* m_groupBox = nullptr;
     wxStaticText* m_statusLine = nullptr;
