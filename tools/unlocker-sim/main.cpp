@@ -3,6 +3,8 @@
 
 #include "text/cp936.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <getopt.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,199 +55,182 @@ struct CommandLine {
     bool help = false;
 };
 
-// Each handler takes the option's value (nullptr for a flag) and returns an
-// error text, empty when the value was taken.
-using Handler = std::function<std::string(CommandLine&, const char*)>;
+using Take = std::function<void(const std::string&)>;
 
-struct OptionSpec {
-    const char* name;
-    const char* value; // the value's name in the help, nullptr for a flag
-    bool fault;        // listed under "Faults"
-    const char* help;
-    Handler apply;
-};
+// A refused value: the message for the usage line.
+[[noreturn]] void Refuse(const std::string& why) {
+    throw CLI::ValidationError(why);
+}
 
-bool ParseCount(const char* text, int* value) {
+bool ParseCount(const std::string& text, int* value) {
     char* end = nullptr;
     errno = 0;
-    long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < 0 || v > 1000000) {
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || v < 0 || v > 1000000) {
         return false;
     }
     *value = static_cast<int>(v);
     return true;
 }
 
-Handler Count(const char* option, int CommandLine::*field) {
-    return [option, field](CommandLine& c, const char* value) {
-        return ParseCount(value, &(c.*field)) ? "" : std::string(option) + " needs a count";
-    };
-}
-
-Handler Flag(bool unlocker_sim::Faults::*field) {
-    return [field](CommandLine& c, const char*) {
-        c.options.faults.*field = true;
-        return std::string();
+Take Count(const char* option, int& field) {
+    return [option, &field](const std::string& value) {
+        if (!ParseCount(value, &field)) {
+            Refuse(std::string(option) + " needs a count");
+        }
     };
 }
 
 // A text for the wire: UTF-8 converted to code page 936, refused when it does
 // not convert unchanged or holds a byte in `forbidden` (the state file could
 // not save it back).
-Handler Text(const char* option, const char* forbidden,
-             std::function<std::string&(CommandLine&)> field) {
-    return [option, forbidden, field](CommandLine& c, const char* value) {
+Take Text(const char* option, const char* forbidden, std::function<std::string&()> field) {
+    return [option, forbidden, field](const std::string& value) {
         std::string cp936;
         if (!text::Utf8ToCp936(value, cp936)) {
-            return std::string(option) + " is not UTF-8 text that code page 936 can hold";
+            Refuse(std::string(option) + " is not UTF-8 text that code page 936 can hold");
         }
         if (cp936.find_first_of(forbidden) != std::string::npos) {
-            return std::string(option) + " may not hold a line break" +
-                   (std::strchr(forbidden, ',') ? " or a comma" : "");
+            Refuse(std::string(option) + " may not hold a line break" +
+                   (std::strchr(forbidden, ',') ? " or a comma" : ""));
         }
-        field(c) = cp936;
-        return std::string();
+        field() = cp936;
     };
 }
 
-const std::vector<OptionSpec>& OptionTable() {
-    using unlocker_sim::Faults;
-    static const std::vector<OptionSpec> table = {
-        {"link", "PATH", false,
-         "symbolic link to the pseudo terminal (required); a stale link there is replaced, "
-         "anything else is left alone",
-         [](CommandLine& c, const char* v) {
-             c.options.linkPath = v;
-             return std::string();
-         }},
-        {"state", "FILE", false, "load the store from FILE when it exists, save it there on exit",
-         [](CommandLine& c, const char* v) {
-             c.options.statePath = v;
-             return std::string();
-         }},
-        {"groups", "N", false, "sample store of N groups (when no state file exists)",
-         Count("--groups", &CommandLine::groups)},
-        {"records", "N", false, "records per sample group (default 10)",
-         Count("--records", &CommandLine::records)},
-        {"battery", "V", false, "battery value (default 85)",
-         Text("--battery", "\r\n",
-              [](CommandLine& c) -> std::string& { return c.battery.emplace(); })},
-        {"version", "V", false, "version text (default V2.1)",
-         Text("--version", "\r\n",
-              [](CommandLine& c) -> std::string& { return c.version.emplace(); })},
-        {"label", "TEXT", false,
-         "label of sample groups and of groups that a write line creates: the group number then "
-         "TEXT (default 号仓库)",
-         Text("--label", ",\r\n",
-              [](CommandLine& c) -> std::string& { return c.options.labelSuffix; })},
-        {"help", nullptr, false, "this text",
-         [](CommandLine& c, const char*) {
-             c.help = true;
-             return std::string();
-         }},
-        {"silent", nullptr, true, "answer nothing at all", Flag(&Faults::silent)},
-        {"baud", "N", true, "pace reply bytes at N baud (10 bits a byte)",
-         [](CommandLine& c, const char* v) {
-             int& baud = c.options.faults.baud;
-             return ParseCount(v, &baud) && baud > 0 ? ""
-                                                     : std::string("--baud needs a rate above 0");
-         }},
-        {"blank-line", nullptr, true, "CR LF before every reply", Flag(&Faults::blankLine)},
-        {"missing-ok", nullptr, true, "leave out the closing OK line", Flag(&Faults::missingOk)},
-        {"nul", nullptr, true, "a NUL byte right before the closing OK line",
-         Flag(&Faults::nulBytes)},
-        {"echo", nullptr, true, "echo each command line (with CR LF) before its reply",
-         Flag(&Faults::echo)},
-        {"refuse-writes", nullptr, true, "answer write lines with \"+IWRITELOCK: FULL\" before OK",
-         Flag(&Faults::refuseWrites)},
-        {"hang-up-after", "N", true, "hang up after answering N commands",
-         [](CommandLine& c, const char* v) {
-             return ParseCount(v, &c.options.faults.hangUpAfter)
-                        ? ""
-                        : std::string("--hang-up-after needs a count");
-         }},
-        {"hang-up-after-bytes", "N", true, "hang up once N reply bytes went out (mid-reply)",
-         [](CommandLine& c, const char* v) {
-             int bytes = 0;
-             if (!ParseCount(v, &bytes)) {
-                 return std::string("--hang-up-after-bytes needs a count");
-             }
-             c.options.faults.hangUpAfterBytes = bytes;
-             return std::string();
-         }},
-    };
-    return table;
-}
+// The help's layout: the head (usage and description), each group of options
+// with its help beside the name column and wrapped at 79 columns, the tail.
+class HelpLayout : public CLI::Formatter {
+public:
+    static constexpr std::size_t kNameColumn = 23;
 
-// "  --name VALUE" in a column of its own, then the help wrapped at 79 columns.
-std::string OptionHelp(const OptionSpec& o) {
-    const size_t indent = 23;
-    const std::string head =
-        std::string("  --") + o.name + (o.value ? std::string(" ") + o.value : std::string());
-    std::string text = head.size() < indent ? head + std::string(indent - head.size(), ' ')
-                                            : head + "\n" + std::string(indent, ' ');
-    size_t column = indent;
-    std::istringstream words(o.help);
-    std::string word;
-    for (bool first = true; words >> word; first = false) {
-        if (!first && column + 1 + word.size() > 79) {
-            text += "\n" + std::string(indent, ' ');
-            column = indent;
-        } else if (!first) {
-            text += ' ';
-            ++column;
+    HelpLayout() { column_width(kNameColumn); }
+
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+        std::string text = app->get_description();
+        for (const std::string& group : app->get_groups()) {
+            text += make_group(group, false, app->get_options([&group](const CLI::Option* o) {
+                return o->get_group() == group;
+            }));
         }
-        text += word;
-        column += word.size();
+        return text + app->get_footer();
     }
-    return text + "\n";
-}
 
-std::string HelpText() {
-    std::string text = kHelpHead;
-    for (bool faults : {false, true}) {
-        text += faults ? "\nFaults (for testing the link library):\n" : "\nOptions:\n";
-        for (const OptionSpec& o : OptionTable()) {
-            if (o.fault == faults) {
-                text += OptionHelp(o);
+    std::string make_option_desc(const CLI::Option* option) const override {
+        std::string text;
+        std::size_t column = kNameColumn;
+        std::istringstream words(option->get_description());
+        std::string word;
+        for (bool first = true; words >> word; first = false) {
+            if (!first && column + 1 + word.size() > 79) {
+                text += '\n';
+                column = kNameColumn;
+            } else if (!first) {
+                text += ' ';
+                ++column;
             }
+            text += word;
+            column += word.size();
         }
+        return text;
     }
-    return text + kHelpTail;
-}
+};
 
 int Usage(const std::string& why) {
     std::fprintf(stderr, "unlocker-sim: %s\nTry 'unlocker-sim --help'.\n", why.c_str());
     return 2;
 }
 
-// 0 when the command line was taken, else the exit status after a message.
+// What is left over after the options: an unknown option (or one without its
+// value) first, else the first stray argument.
+std::string LeftOver(const std::vector<std::string>& extras) {
+    for (const std::string& arg : extras) {
+        if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option or missing value: " + arg;
+        }
+    }
+    return "unexpected argument: " + extras.front();
+}
+
+// 0 when the command line was taken (--help prints the help), else the exit
+// status after a message.
 int Parse(int argc, char** argv, CommandLine& c) {
-    const std::vector<OptionSpec>& table = OptionTable();
-    std::vector<option> longOptions;
-    for (size_t i = 0; i < table.size(); ++i) {
-        longOptions.push_back({table[i].name, table[i].value ? required_argument : no_argument,
-                               nullptr, static_cast<int>(1000 + i)});
+    CLI::App app(kHelpHead, "unlocker-sim");
+    app.formatter(std::make_shared<HelpLayout>());
+    app.footer(kHelpTail);
+    app.allow_extras();
+    // As the options are met, the last of a repeated one winning.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const auto value = [&app](const char* name, const char* valueName, const char* help,
+                              Take take) {
+        return app.add_option_function<std::string>(name, std::move(take), help)
+            ->type_name(valueName)
+            ->trigger_on_parse();
+    };
+    unlocker_sim::Faults& faults = c.options.faults;
+
+    app.set_help_flag(); // listed after the other options, below
+    value("--link", "PATH",
+          "symbolic link to the pseudo terminal (required); a stale link there is replaced, "
+          "anything else is left alone",
+          [&c](const std::string& v) { c.options.linkPath = v; });
+    value("--state", "FILE", "load the store from FILE when it exists, save it there on exit",
+          [&c](const std::string& v) { c.options.statePath = v; });
+    value("--groups", "N", "sample store of N groups (when no state file exists)",
+          Count("--groups", c.groups));
+    value("--records", "N", "records per sample group (default 10)", Count("--records", c.records));
+    value("--battery", "V", "battery value (default 85)",
+          Text("--battery", "\r\n", [&c]() -> std::string& { return c.battery.emplace(); }));
+    value("--version", "V", "version text (default V2.1)",
+          Text("--version", "\r\n", [&c]() -> std::string& { return c.version.emplace(); }));
+    value("--label", "TEXT",
+          "label of sample groups and of groups that a write line creates: the group number "
+          "then TEXT (default 号仓库)",
+          Text("--label", ",\r\n", [&c]() -> std::string& { return c.options.labelSuffix; }));
+    app.set_help_flag("--help", "this text");
+
+    const char* const kFaults = "Faults (for testing the link library)";
+    app.add_flag("--silent", faults.silent, "answer nothing at all")->group(kFaults);
+    value("--baud", "N", "pace reply bytes at N baud (10 bits a byte)",
+          [&faults](const std::string& v) {
+              if (!ParseCount(v, &faults.baud) || faults.baud <= 0) {
+                  Refuse("--baud needs a rate above 0");
+              }
+          })
+        ->group(kFaults);
+    app.add_flag("--blank-line", faults.blankLine, "CR LF before every reply")->group(kFaults);
+    app.add_flag("--missing-ok", faults.missingOk, "leave out the closing OK line")->group(kFaults);
+    app.add_flag("--nul", faults.nulBytes, "a NUL byte right before the closing OK line")
+        ->group(kFaults);
+    app.add_flag("--echo", faults.echo, "echo each command line (with CR LF) before its reply")
+        ->group(kFaults);
+    app.add_flag("--refuse-writes", faults.refuseWrites,
+                 "answer write lines with \"+IWRITELOCK: FULL\" before OK")
+        ->group(kFaults);
+    value("--hang-up-after", "N", "hang up after answering N commands",
+          Count("--hang-up-after", faults.hangUpAfter))
+        ->group(kFaults);
+    value("--hang-up-after-bytes", "N", "hang up once N reply bytes went out (mid-reply)",
+          [&faults](const std::string& v) {
+              int bytes = 0;
+              if (!ParseCount(v, &bytes)) {
+                  Refuse("--hang-up-after-bytes needs a count");
+              }
+              faults.hangUpAfterBytes = bytes;
+          })
+        ->group(kFaults);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        c.help = true;
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return Usage(e.what());
     }
-    longOptions.push_back({nullptr, 0, nullptr, 0});
-    opterr = 0;
-    int code;
-    while ((code = getopt_long(argc, argv, "", longOptions.data(), nullptr)) != -1) {
-        const size_t index = static_cast<size_t>(code - 1000);
-        if (code < 1000 || index >= table.size()) {
-            return Usage(std::string("unknown option or missing value: ") +
-                         (optind > 0 && optind <= argc ? argv[optind - 1] : "?"));
-        }
-        const std::string error = table[index].apply(c, optarg);
-        if (!error.empty()) {
-            return Usage(error);
-        }
-        if (c.help) {
-            return 0;
-        }
-    }
-    if (optind < argc) {
-        return Usage(std::string("unexpected argument: ") + argv[optind]);
+    if (!app.remaining().empty()) {
+        return Usage(LeftOver(app.remaining()));
     }
     if (c.options.linkPath.empty()) {
         return Usage("--link PATH is required");
@@ -259,9 +243,6 @@ int Parse(int argc, char** argv, CommandLine& c) {
 int main(int argc, char** argv) {
     CommandLine c;
     if (const int status = Parse(argc, argv, c); status != 0 || c.help) {
-        if (c.help) {
-            std::fputs(HelpText().c_str(), stdout);
-        }
         return status;
     }
     unlocker_sim::Options& opts = c.options;
