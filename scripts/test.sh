@@ -65,8 +65,7 @@ else
 fi
 
 main_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
-        -DQUILLON_WIN32_PROGRAM="$win32_program" >/dev/null &&
+    cmake --preset default -DQUILLON_WIN32_PROGRAM="$win32_program" >/dev/null &&
         cmake --build build -j2
 }
 if stage build main_build; then
@@ -76,8 +75,7 @@ else
 fi
 
 asan() {
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=ON \
-        -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF -DQUILLON_WIN32_TESTS=OFF >/dev/null &&
+    cmake --preset asan >/dev/null &&
         cmake --build build-asan -j2 &&
         ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
 }
