@@ -18,6 +18,7 @@
 # With --cached it only prints the folder when it is already built (status 1
 # and no output otherwise), installs nothing and builds nothing.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 only_cached=false
 host=i686-w64-mingw32
 while [ $# -gt 0 ]; do
@@ -55,22 +56,6 @@ jobs=${QUILLON_WX_JOBS:-2}
 
 log() { echo "build-wx-mingw: $*" >&2; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-# Installs the packages that are missing (no apt call when none is).
-ensure_packages() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    log "installing ${missing[*]}"
-    as_root apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-}
-
 # apt-get source needs a deb-src entry; Debian 12's images ship deb lines only.
 ensure_deb_src() {
     if apt-cache showsrc "$wx_source_package" 2>/dev/null | grep -q "^Version: $wx_source_version\$"; then
@@ -78,7 +63,7 @@ ensure_deb_src() {
     fi
     if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
         log "adding a deb-src entry for Debian 12"
-        as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'EOF'
+        quillon_as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'EOF'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
@@ -86,22 +71,22 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
     fi
-    as_root apt-get update -qq
+    quillon_as_root apt-get update -qq
 }
 
 if ! command -v "$cxx" >/dev/null; then
     $only_cached && exit 1
-    ensure_packages "$compiler_package"
+    quillon_ensure_packages "$compiler_package"
 fi
 # What the rest of the Windows build and its wine tests need besides wx: the
 # installer compiler, xdotool for the program's windows, and the operators'
 # locale (code page 936 under wine).
 ensure_windows_tools() {
-    ensure_packages nsis xdotool locales
+    quillon_ensure_packages nsis xdotool locales
     if ! locale -a 2>/dev/null | grep -qx 'zh_CN.utf8'; then
         log "generating the zh_CN.UTF-8 locale"
-        as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
-        as_root locale-gen >&2
+        quillon_as_root sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+        quillon_as_root locale-gen >&2
     fi
 }
 $only_cached || ensure_windows_tools
@@ -117,9 +102,9 @@ if [ -f "$prefix/.complete" ]; then
 fi
 $only_cached && exit 1
 
-ensure_packages dpkg-dev "$compiler_package" libz-mingw-w64-dev
-as_root mkdir -p "$cache_parent"
-[ -w "$cache_parent" ] || as_root chown "$(id -u):$(id -g)" "$cache_parent"
+quillon_ensure_packages dpkg-dev "$compiler_package" libz-mingw-w64-dev
+quillon_as_root mkdir -p "$cache_parent"
+[ -w "$cache_parent" ] || quillon_as_root chown "$(id -u):$(id -g)" "$cache_parent"
 
 # One build at a time per key; a second caller waits and then takes the cache.
 exec 9>"$cache_parent/wx-mingw-$key.lock"

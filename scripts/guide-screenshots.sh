@@ -18,6 +18,7 @@
 # images there instead of docs/guide/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 root="$PWD"
 build="${QUILLON_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
@@ -25,21 +26,10 @@ out="${QUILLON_GUIDE_DIR:-$root/docs/guide}"
 
 if [ "${QUILLON_SKIP_DEPS:-}" != "1" ]; then
     scripts/install-deps.sh
-    missing=()
-    for p in xdotool imagemagick openbox; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-            missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        sudo=""
-        [ "$(id -u)" -eq 0 ] || sudo="sudo"
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}" >/dev/null
-    fi
+    quillon_ensure_packages xdotool imagemagick openbox
 fi
 
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake --preset default -B "$build" -DQUILLON_WERROR=OFF >/dev/null
 cmake --build "$build" -j2 --target Quillon vaultix unlocker-sim
 
 # ---- positions on the 1280x800 screen ---------------------------------------
@@ -149,23 +139,15 @@ confirm_if_asked() { # COUNT: the number of windows shown before the click
     fi
 }
 
-sim_pid=""
 start_sim() { # [unlocker-sim options...]: the sample unlocker as COM3
     [ -f "$dir/state.txt" ] || scripts/sample-unlocker-state.sh "$dir/state.txt"
-    "$build/bin/unlocker-sim" --link "$dir/ports/COM3" --state "$dir/state.txt" "$@" \
-        >"$dir/sim.out" &
-    sim_pid=$!
-    pids+=("$sim_pid")
-    for _ in $(seq 1 100); do
-        [ -s "$dir/sim.out" ] && return 0
-        sleep 0.05
-    done
-    echo "guide-screenshots.sh: unlocker-sim did not start" >&2
-    exit 1
+    quillon_start_sim "$dir/sim.out" \
+        "$build/bin/unlocker-sim" --link "$dir/ports/COM3" --state "$dir/state.txt" "$@"
+    pids+=("$quillon_sim_pid")
+    quillon_wait_for_port || exit 1
 }
 stop_sim() {
-    kill -TERM "$sim_pid"
-    wait "$sim_pid" || true
+    quillon_stop_sim
     rm -f "$dir/sim.out"
 }
 program_pid=""

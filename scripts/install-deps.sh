@@ -5,6 +5,7 @@
 # clang and libclang-rt-14-dev (libFuzzer and the sanitizers' runtime of
 # clang 14) build the fuzz targets.
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 
 packages=(
     build-essential cmake pkg-config
@@ -15,16 +16,8 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ "${CI:-}" = "true" ] || [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    # wine32 needs the i386 architecture.
-    $sudo dpkg --add-architecture i386
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+if [ "${CI:-}" = "true" ]; then
+    quillon_ensure_packages --always "${packages[@]}"
+else
+    quillon_ensure_packages "${packages[@]}"
 fi

@@ -24,6 +24,7 @@
 # QUILLON_BUILD_DIR=<dir> builds and packs there instead of build-package/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build="${QUILLON_BUILD_DIR:-build-package}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 check=0
@@ -33,16 +34,13 @@ case "${1:-}" in
     *) echo "usage: scripts/package.sh [--check]" >&2; exit 2 ;;
 esac
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-
 [ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
 
 # An existing build directory is packed as it is configured (the package's
 # paths do not depend on it), so CI packs the build its tests ran on.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON \
-        -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF >/dev/null
+    cmake --preset default -B "$build" -DQUILLON_BUILD_TESTS=OFF -DQUILLON_BUILD_BENCH=OFF \
+        >/dev/null
 fi
 cmake --build "$build" -j2
 rm -rf "$build/package"
@@ -60,25 +58,17 @@ fi
 
 # ---- the check --------------------------------------------------------------
 package="$(dpkg-deb --field "$deb" Package)"
-if ! command -v lintian >/dev/null; then
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends lintian \
-        >/dev/null
-fi
+quillon_ensure_packages lintian
 echo "package.sh: lintian $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb"
 
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive quillon_as_root apt-get install -y -qq "$deb" >/dev/null
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/quillon-package.XXXXXX")"
-sim_pid=""
 cleanup() {
-    if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
-        kill -TERM "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
+    quillon_stop_sim
     rm -rf "$dir"
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq "$package" >/dev/null || true
+    DEBIAN_FRONTEND=noninteractive quillon_as_root apt-get purge -y -qq "$package" >/dev/null || true
 }
 trap cleanup EXIT
 
@@ -98,14 +88,9 @@ for program in /usr/bin/Quillon /usr/bin/quillon-cli /usr/bin/unlocker-sim \
 done
 /usr/bin/quillon-cli --help >/dev/null
 
-"${as_user[@]}" /usr/bin/unlocker-sim --link "$dir/ports/COM3" --groups 3 --records 4 \
-    >"$dir/sim.out" &
-sim_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$dir/sim.out" ] && break
-    sleep 0.05
-done
-[ -s "$dir/sim.out" ] || { echo "package.sh: unlocker-sim did not start" >&2; exit 1; }
+quillon_start_sim "$dir/sim.out" \
+    "${as_user[@]}" /usr/bin/unlocker-sim --link "$dir/ports/COM3" --groups 3 --records 4
+quillon_wait_for_port || exit 1
 
 cli() { "${as_user[@]}" /usr/bin/quillon-cli --quiet "$@"; }
 printf '%s\r\n' '2,PKGCHECK00000001,0,1,0123456789ABCDEF0123456789ABCDEF' \

@@ -14,15 +14,18 @@
 # QUILLON_BUILD_DIR=<dir> builds there instead of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build="${QUILLON_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 
 [ "${QUILLON_SKIP_DEPS:-}" = "1" ] || scripts/install-deps.sh
 
+# The default preset, without its warnings as errors: a new compiler's
+# warning must not keep Quillon from running.
 if [ -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" >/dev/null
 else
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --preset default -B "$build" -DQUILLON_WERROR=OFF >/dev/null
 fi
 cmake --build "$build" -j2 --target Quillon vaultix unlocker-sim
 
@@ -31,12 +34,8 @@ devices=(/dev/ttyACM* /dev/ttyUSB*)
 shopt -u nullglob
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/quillon-run.XXXXXX")"
-sim_pid=""
 cleanup() {
-    if [ -n "$sim_pid" ] && kill -0 "$sim_pid" 2>/dev/null; then
-        kill -TERM "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-    fi
+    quillon_stop_sim
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -49,21 +48,9 @@ if [ ${#devices[@]} -gt 0 ] && [ "${QUILLON_USE_SIM:-}" != "1" ]; then
 else
     mkdir "$dir/ports"
     scripts/sample-unlocker-state.sh "$dir/state.txt"
-    "$build"/bin/unlocker-sim --link "$dir/ports/COM3" --state "$dir/state.txt" >"$dir/sim.out" &
-    sim_pid=$!
-    # The simulator prints one line once it serves the port.
-    for _ in $(seq 1 100); do
-        [ -s "$dir/sim.out" ] && break
-        if ! kill -0 "$sim_pid" 2>/dev/null; then
-            echo "run.sh: unlocker-sim did not start" >&2
-            exit 1
-        fi
-        sleep 0.05
-    done
-    if [ ! -s "$dir/sim.out" ]; then
-        echo "run.sh: unlocker-sim did not report its port within 5 s" >&2
-        exit 1
-    fi
+    quillon_start_sim "$dir/sim.out" \
+        "$build"/bin/unlocker-sim --link "$dir/ports/COM3" --state "$dir/state.txt"
+    quillon_wait_for_port || exit 1
     echo "run.sh: no serial device attached; $(head -n 1 "$dir/sim.out")"
     export VAULTIX_PORT_DIR="$dir/ports"
 fi

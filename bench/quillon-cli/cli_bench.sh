@@ -8,25 +8,21 @@
 # process (start, port search, clock synchronisation, transfer, exit).
 # Usage: bench/quillon-cli/cli_bench.sh BUILD_BIN_DIR [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 
 bin=${1:?usage: cli_bench.sh BUILD_BIN_DIR [RUNS]}
 runs=${2:-3}
 count=3300
 
 dir=$(mktemp -d /tmp/quillon-cli-bench-XXXXXX)
-sim_pid=
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    quillon_stop_sim
     rm -rf "$dir"
 }
 trap cleanup EXIT
 
-"$bin/unlocker-sim" --link "$dir/COM3" --groups 1 --records 1 >"$dir/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-    grep -q serving "$dir/sim.out" 2>/dev/null && break
-    sleep 0.05
-done
+quillon_start_sim "$dir/sim.out" "$bin/unlocker-sim" --link "$dir/COM3" --groups 1 --records 1
+quillon_wait_for_port || exit 1
 export VAULTIX_PORT_DIR=$dir
 
 for ((i = 0; i < count; i++)); do

@@ -9,27 +9,24 @@
 #   xvfb-run -a -s "-screen 0 1280x1024x24" env GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
 #       bench/records/start_bench.sh BUILD_BIN_DIR [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib.sh"
 
 bin=${1:?usage: start_bench.sh BUILD_BIN_DIR [RUNS]}
 runs=${2:-3}
 screenshot_delay_ms=700 # kScreenshotDelayMs in app/main_frame.cpp
 
 dir=$(mktemp -d /tmp/quillon-start-bench-XXXXXX)
-sim_pid=
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    quillon_stop_sim
     rm -rf "$dir"
 }
 trap cleanup EXIT
 
 mkdir "$dir/ports" "$dir/home"
 "$(dirname "$0")/../../scripts/sample-unlocker-state.sh" "$dir/state.txt"
-"$bin/unlocker-sim" --link "$dir/ports/COM3" --state "$dir/state.txt" >"$dir/sim.out" 2>&1 &
-sim_pid=$!
-for _ in $(seq 100); do
-    [ -s "$dir/sim.out" ] && break
-    sleep 0.05
-done
+quillon_start_sim "$dir/sim.out" \
+    "$bin/unlocker-sim" --link "$dir/ports/COM3" --state "$dir/state.txt"
+quillon_wait_for_port || exit 1
 export VAULTIX_PORT_DIR=$dir/ports
 # A home of its own: the program's settings, log and single-instance lock.
 export HOME=$dir/home XDG_DATA_HOME=$dir/home/.local/share XDG_CONFIG_HOME=$dir/home/.config
