@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,17 +14,6 @@
 extern char** environ;
 
 namespace clitest {
-
-TempDir::TempDir() {
-    std::string pattern = "/tmp/quillon-cli-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    m_path = made ? made : "";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
 
 Child::Child(const std::string& exe, const std::vector<std::string>& args,
              const std::string& portDir, const std::string& outputPrefix)

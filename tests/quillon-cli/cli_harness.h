@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/common/files.h"
+#include "tests/common/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,18 +14,7 @@
 
 namespace clitest {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using test_files::TempDir;
 
 // A child process with stdout and stderr going to files; the environment is
 // the test's own with VAULTIX_PORT_DIR set.

@@ -1,11 +1,11 @@
-// A plain termios client and a temporary directory for the simulator tests.
+// A plain termios client for the simulator tests.
 #pragma once
+
+#include "tests/common/temp_dir.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -15,24 +15,7 @@ namespace simtest {
 
 using Clock = std::chrono::steady_clock;
 
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/unlocker-sim-XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using test_files::TempDir;
 
 class Client {
 public:
