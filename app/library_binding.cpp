@@ -59,6 +59,11 @@ int LibraryBinding::Write(const std::string& text) {
     return write ? write(text.c_str()) : kMissingExport;
 }
 
+int LibraryBinding::WriteOneLock(const std::string& line) {
+    auto write = Find<vaultix_write_one_lock_fn>(VAULTIX_NAME_WRITE_ONE_LOCK);
+    return write ? write(line.c_str()) : kMissingExport;
+}
+
 int LibraryBinding::ReadGroup(char* buffer, int size) {
     auto readGroup = Find<vaultix_read_group_fn>(VAULTIX_NAME_READ_GROUP);
     return readGroup ? readGroup(buffer, size) : kMissingExport;

@@ -36,6 +36,7 @@ public:
 
     int Flush() override;
     int Write(const std::string& text) override;
+    int WriteOneLock(const std::string& line) override;
     int ReadGroup(char* buffer, int size) override;
     int ReadByGroupExt(int group, char* buffer, int size) override;
     int FlushByGroup(int group) override;

@@ -32,6 +32,8 @@ long StyleOf(const Request& request) {
         style |= wxYES_NO | wxCANCEL;
         break;
     }
+    if (request.defaultNo && request.buttons != Buttons::Ok)
+        style |= wxNO_DEFAULT;
     switch (request.icon) {
     case Icon::None:
         break;
@@ -81,8 +83,8 @@ void Tell(const wxString& text, wxWindow* parent) {
 }
 
 Answer AskView(wxWindow* view, const wxString& text, const wxString& caption, Buttons buttons,
-               Icon icon) {
-    return Ask({view, text, caption, buttons, icon});
+               Icon icon, bool defaultNo) {
+    return Ask({view, text, caption, buttons, icon, defaultNo});
 }
 
 wxString ChooseFile(const FileRequest& request) {

@@ -20,6 +20,9 @@ struct Request {
     wxString caption;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    // For questions whose Yes destroys something (records on the unlocker,
+    // the operator's unsaved rows): Enter and a stray click keep them.
+    bool defaultNo = false;
 };
 
 // Shows a message box (or asks the test handler) and gives the answer.
@@ -31,7 +34,7 @@ void Tell(const wxString& text, wxWindow* parent = nullptr);
 
 // The view's own message box with a caption of its choosing.
 Answer AskView(wxWindow* view, const wxString& text, const wxString& caption, Buttons buttons,
-               Icon icon = Icon::None);
+               Icon icon = Icon::None, bool defaultNo = false);
 
 struct FileRequest {
     wxWindow* parent = nullptr;

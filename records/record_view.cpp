@@ -193,9 +193,9 @@ wxSize CVaultixView::ContentMinSize() const {
     return {width, height};
 }
 
-int CVaultixView::FillGroupList(std::string_view reply) {
+int CVaultixView::FillGroupList(const std::vector<records::GroupEntry>& groups) {
     int added = 0;
-    for (const records::GroupEntry& group : records::ParseGroupReply(reply)) {
+    for (const records::GroupEntry& group : groups) {
         m_cboGroup->Append(records::CellFromCp936(records::GroupComboText(group)),
                            reinterpret_cast<void*>(static_cast<std::intptr_t>(group.number)));
         ++added;
@@ -203,8 +203,7 @@ int CVaultixView::FillGroupList(std::string_view reply) {
     return added;
 }
 
-int CVaultixView::FillLockRows(std::string_view reply) {
-    const std::vector<records::LockRecord> rows = records::ParseLockReply(reply);
+int CVaultixView::FillLockRows(const std::vector<records::LockRecord>& rows) {
     m_listLocks->Freeze();
     for (std::size_t n = 0; n < rows.size(); ++n)
         InsertRecord(static_cast<int>(n), rows[n]);
@@ -315,8 +314,8 @@ bool CVaultixView::ConfirmDiscard() {
         return true;
     return prompts::AskView(this,
                             records::Ui("当前列表中有尚未写入解锁器或保存的修改，确定要放弃吗？"),
-                            records::Ui("确认"), prompts::Buttons::YesNo,
-                            prompts::Icon::Question) == prompts::Answer::Yes;
+                            records::Ui("确认"), prompts::Buttons::YesNo, prompts::Icon::Question,
+                            true) == prompts::Answer::Yes;
 }
 
 void CVaultixView::SetLastOperation(const wxString& text) {
@@ -333,6 +332,8 @@ void CVaultixView::UpdateStatusLine() {
                                        m_listLocks->GetRowCount(RS_ALL), m_invalidCount);
     if (!m_lastOperation.empty())
         status << records::Ui("；上次操作：") << m_lastOperation;
+    if (!m_faithfulCopy && m_shownGroupItem != wxNOT_FOUND)
+        status << records::Ui("；列表不是该分组的完整副本");
     const long selected = m_listLocks->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (selected >= 0) {
         const wxString errors = RowErrorText(static_cast<int>(selected));

@@ -1,8 +1,8 @@
 // CVaultixView: the lock-record view. The form of template 137 - the group
 // combo, the record list and the buttons of the transfers - over the record
 // core (records/*.h). The list's cells are the only copy of the records; every
-// device operation goes through the main window's CUnlockerBindings, one
-// library call at a time behind RunDeviceTask.
+// device operation runs the transfer rules (transfer/transfers.h) over the
+// main window's unlocker operations, on a worker thread behind RunDeviceTask.
 //
 // Beyond the template: a status line under the list (record count, invalid
 // records, the outcome of the last device operation or the selected row's
@@ -11,6 +11,8 @@
 // and Ctrl+I (import).
 #pragma once
 
+#include "records/lock_record.h"
+#include "records/reply_text.h"
 #include "ui/reportlist/grid_events.h"
 
 #include <optional>
@@ -62,10 +64,10 @@ public:
     bool ConfirmDiscardChanges();
 
     // Appends the groups of a group reply to the combo; the number added.
-    int FillGroupList(std::string_view reply);
+    int FillGroupList(const std::vector<records::GroupEntry>& groups);
     // Appends the records of a lock reply to the list, then validates; the
     // number of rows added.
-    int FillLockRows(std::string_view reply);
+    int FillLockRows(const std::vector<records::LockRecord>& rows);
     // Colours every row by the record rule and tells the count of invalid
     // records when there are any; returns that count.
     int ValidateRecords();
@@ -106,6 +108,8 @@ private:
     void RefreshFromUnlocker(bool askFirst);
     void LoadCurrentGroup();
     bool ConfirmDiscard();
+    // The question before a write of `count` records into `group`.
+    bool ConfirmWrite(std::optional<int> group, std::size_t count);
     std::optional<int> CurrentGroup() const;
     void ClearRows();
     void InsertRecord(int index, const records::LockRecord& record);
@@ -124,6 +128,9 @@ private:
     // Rows added or changed by hand or by an import since the last load from
     // the unlocker, and not yet written to it or exported.
     bool m_unsavedChanges = false;
+    // The list holds the shown group exactly as the unlocker has it: false
+    // after a failed read or one with unreadable lines.
+    bool m_faithfulCopy = false;
     int m_invalidCount = 0;
     wxString m_lastOperation;
 };

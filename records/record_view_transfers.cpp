@@ -105,6 +105,7 @@ void CVaultixView::LoadCurrentGroup() {
         return;
     ClearRows();
     m_shownGroupItem = m_cboGroup->GetSelection();
+    m_faithfulCopy = false; // until the group is read whole
     if (*group < 0) {
         prompts::Tell(records::Ui("组号错误！"), this);
         return;
@@ -121,11 +122,25 @@ void CVaultixView::LoadCurrentGroup() {
     if (!read.status.Ok()) {
         SetLastOperation(
             wxString::Format(records::Ui("读取第 %d 组失败（%d）"), *group, read.status.result));
-        prompts::Tell(records::Ui(transfer::kReadFailedText), this);
+        wxString failed = records::Ui(transfer::kReadFailedText);
+        if (read.status.tooLarge)
+            failed << "\n" << records::Ui(transfer::kReplyTooLargeText);
+        prompts::Tell(failed, this);
         return;
     }
     const int rows = FillLockRows(read.rows);
-    SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
+    m_faithfulCopy = read.unreadableLines == 0;
+    if (m_faithfulCopy) {
+        SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
+        return;
+    }
+    // The operator must know that the list is not the whole group: a write
+    // would replace the lines that are not shown.
+    const int unreadable = static_cast<int>(read.unreadableLines);
+    SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录，%d 行无法识别"), *group,
+                                      rows, unreadable));
+    prompts::Tell(wxString::Format(records::Ui(transfer::kUnreadableLinesText), *group, unreadable),
+                  this);
 }
 
 void CVaultixView::OnManualEntry() {
@@ -169,47 +184,67 @@ void CVaultixView::OnDeleteRecord() {
     UpdateStatusLine();
 }
 
+bool CVaultixView::ConfirmWrite(std::optional<int> group, std::size_t count) {
+    // The write empties the group first: say what will be lost, and when the
+    // list is not the whole group, say so plainly and default to No.
+    const wxString groupText =
+        group ? m_cboGroup->GetString(m_cboGroup->GetSelection()) : records::Ui("（未选择分组）");
+    wxString question;
+    bool risky = false;
+    if (group && !m_faithfulCopy) {
+        question = records::Ui("列表不是解锁器中该分组的完整副本（读取失败或有无法识别的记录）："
+                               "写入会清空该分组，未显示在列表中的记录将会丢失！");
+        risky = true;
+    } else if (group && count == 0) {
+        question = records::Ui("列表中没有记录：写入会清空解锁器中的该分组，其中的记录将会丢失！");
+        risky = true;
+    } else {
+        question = wxString::Format(records::Ui("确定要将列表中的 %d 条记录写入解锁器吗？"),
+                                    static_cast<int>(count));
+        if (group)
+            question << records::Ui("该分组中原有的记录将被替换。");
+    }
+    question << "\n" << groupText;
+    if (risky)
+        question << "\n" << records::Ui("确定要继续吗？");
+    return prompts::AskView(this, question, records::Ui("确认"), prompts::Buttons::YesNo,
+                            risky ? prompts::Icon::Warning : prompts::Icon::Question,
+                            risky) == prompts::Answer::Yes;
+}
+
 void CVaultixView::OnWriteToUnlocker() {
     // A cell still being edited holds what the operator means to send.
     m_listLocks->EndCellEdit(true);
     if (ValidateRecords() > 0)
         return;
-    WriteLog(1, "%s", text::ToCp936(transfer::kWriteLogLine).c_str());
     const std::vector<records::LockRecord> rows = GetRecords(true);
     const std::optional<int> group = CurrentGroup();
+    if (!ConfirmWrite(group, rows.size()))
+        return;
+    WriteLog(1, "%s", text::ToCp936(transfer::kWriteLogLine).c_str());
     const wxString what =
         wxString::Format(records::Ui("正在写入 %d 条记录…"), static_cast<int>(rows.size()));
     transfer::WriteOutcome outcome;
-    outcome.sent = static_cast<int>(rows.size());
-    outcome.writeResult = -1;
+    outcome.total = static_cast<int>(rows.size());
+    outcome.stoppedSilent = true; // until the rule ran: no unlocker offered
     RunTransfer(this, what, [&](transfer::UnlockerOperations& u) {
         outcome = transfer::WriteGroup(u, group, rows);
     });
-    const wxString failed = records::Ui(transfer::kWriteFailedText);
-    if (outcome.flushFailed) {
-        // Nothing was sent: lines appended to a group that was not emptied
-        // would double it.
-        SetLastOperation(
-            wxString::Format(records::Ui("清空第 %d 组失败（%d）"), *group, outcome.flushResult));
-        prompts::Tell(failed + "\n" + records::Ui(transfer::FlushFailedText(*group).c_str()), this);
-        return;
-    }
-    if (outcome.writeResult < 0) {
-        SetLastOperation(wxString::Format(records::Ui("写入 %d 条，失败（%d）"), outcome.sent,
-                                          outcome.writeResult));
-        prompts::Tell(failed, this);
-        return;
-    }
     SetLastOperation(
         wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), outcome.sent, outcome.accepted));
-    // Lines the unlocker did not take are lost work: only a full count is a success.
     if (!outcome.Succeeded()) {
-        prompts::Tell(failed + wxString::Format(records::Ui("\n已接受 %d 条，共发送 %d 条"),
-                                                outcome.accepted, outcome.sent),
+        // The group on the unlocker no longer holds the list (or was not
+        // emptied): the list stays work to be written or saved.
+        m_unsavedChanges = true;
+        UpdateStatusLine();
+        prompts::Tell(records::Ui(transfer::kWriteFailedText) + "\n" +
+                          records::Ui(transfer::WriteProblemText(outcome, group).c_str()),
                       this);
         return;
     }
     m_unsavedChanges = false;
+    m_faithfulCopy = group.has_value();
+    UpdateStatusLine();
     prompts::Tell(records::Ui(transfer::kWriteSucceededText), this);
 }
 
@@ -220,7 +255,8 @@ void CVaultixView::OnDeleteGroup() {
     if (prompts::AskView(
             this,
             records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！"),
-            records::Ui("提示"), prompts::Buttons::YesNoCancel) != prompts::Answer::Yes)
+            records::Ui("提示"), prompts::Buttons::YesNoCancel, prompts::Icon::None,
+            true) != prompts::Answer::Yes)
         return;
     int result = -1;
     RunTransfer(this, records::Ui("正在删除分组…"),
@@ -235,9 +271,10 @@ void CVaultixView::OnDeleteGroup() {
 }
 
 void CVaultixView::OnDeleteAllGroups() {
-    if (prompts::AskView(
-            this, records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
-            records::Ui("提示"), prompts::Buttons::YesNoCancel) != prompts::Answer::Yes)
+    if (prompts::AskView(this,
+                         records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
+                         records::Ui("提示"), prompts::Buttons::YesNoCancel, prompts::Icon::None,
+                         true) != prompts::Answer::Yes)
         return;
     int result = -1;
     RunTransfer(this, records::Ui("正在删除所有分组…"), [&result](transfer::UnlockerOperations& u) {

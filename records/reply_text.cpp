@@ -35,8 +35,9 @@ std::vector<LockRecord> ParseLockReply(std::string_view reply, std::size_t* unre
     std::vector<LockRecord> rows;
     std::size_t unreadable = 0;
     for (const TextLine& line : SplitLines(reply)) {
+        // A NUL byte is no part of a record: such a line is unreadable.
         const auto fields = SplitFields(line.text, kLockLineFields);
-        if (!fields) {
+        if (!fields || line.text.find('\0') != std::string_view::npos) {
             ++unreadable;
             continue;
         }

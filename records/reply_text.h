@@ -29,7 +29,8 @@ std::vector<GroupEntry> ParseGroupReply(std::string_view reply);
 std::string GroupComboText(const GroupEntry& group);
 
 // Lock lines: split like group lines; a line with fewer than six commas is
-// skipped; field 7 runs to the end of the line. The n-th accepted line
+// skipped, and so is a line holding a NUL byte; field 7 runs to the end of
+// the line. The n-th accepted line
 // (from 0) becomes row number n + 1 with group = f1, barcode = f2, model
 // "-", the lock state text of f4, authorization code = f5, collection time
 // = f6 and the collection method text of f7's first character. The count of

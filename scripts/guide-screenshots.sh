@@ -228,6 +228,9 @@ sleep 1.5
 shot imported
 
 click "${write_unlocker[@]}"
+wait_window '^确认$' # the question before the write; Yes is its default
+shot write-question
+xdotool key Return
 wait_window '^Quillon$'
 shot write-done
 close_box
@@ -255,6 +258,8 @@ sleep 0.5
 click "${group_item_3[@]}"
 close_boxes
 click "${write_unlocker[@]}"
+wait_window '^确认$'
+xdotool key Return
 wait_window '^Quillon$'
 shot trouble-partial-write
 close_box

@@ -12,6 +12,10 @@ int LinkedUnlocker::Write(const std::string& text) {
     return vaultix_write(text.c_str());
 }
 
+int LinkedUnlocker::WriteOneLock(const std::string& line) {
+    return vaultix_write_one_lock(line.c_str());
+}
+
 int LinkedUnlocker::ReadGroup(char* buffer, int size) {
     return vaultix_read_group(buffer, size);
 }

@@ -10,6 +10,7 @@ class LinkedUnlocker : public UnlockerOperations {
 public:
     int Flush() override;
     int Write(const std::string& text) override;
+    int WriteOneLock(const std::string& line) override;
     int ReadGroup(char* buffer, int size) override;
     int ReadByGroupExt(int group, char* buffer, int size) override;
     int FlushByGroup(int group) override;

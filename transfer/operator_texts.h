@@ -8,6 +8,11 @@ namespace transfer {
 inline constexpr char kConnectFailedText[] = "连接解锁器失败，请检查USB线是否接好！";
 inline constexpr char kReadFailedText[] = "读取失败!";
 inline constexpr char kOutOfMemoryText[] = "内存不足!";
+inline constexpr char kReplyTooLargeText[] = "解锁器的应答超过 64 MB，无法读取。";
+// printf form: the group number, the count of unreadable lines.
+inline constexpr char kUnreadableLinesText[] =
+    "第 %d 组中有 %d 行记录无法识别，未显示在列表中。\n"
+    "列表不是该分组的完整副本：写入解锁器会使这些记录丢失！";
 
 inline constexpr char kWriteSucceededText[] = "写入解锁器成功！";
 inline constexpr char kWriteFailedText[] = "写入解锁器失败，请检查USB线，并重试！";

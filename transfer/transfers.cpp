@@ -10,21 +10,35 @@ namespace transfer {
 
 namespace {
 
-// Runs `read` over a zeroed buffer of `size` bytes from the heap; the reply is
-// the text up to the first NUL.
+// True when a failed read left the buffer full: the library stopped at its
+// end, leaving room only for the closing NUL.
+bool FilledUp(const std::vector<char>& buffer) {
+    return buffer.size() >= 2 && buffer[buffer.size() - 2] != '\0';
+}
+
+// Runs `read` over a zeroed buffer from the heap, `size` bytes to begin with
+// and larger while the reply fills it. The reply is the library's count of
+// bytes, NUL bytes inside it included (they must not hide the records
+// behind them).
 template <class Read> ReadStatus ReadReply(int size, std::string& reply, Read read) {
-    std::vector<char> buffer;
-    try {
-        buffer.assign(static_cast<std::size_t>(size), '\0');
-    } catch (const std::bad_alloc&) {
-        return {-1, true};
+    for (;;) {
+        std::vector<char> buffer;
+        try {
+            buffer.assign(static_cast<std::size_t>(size), '\0');
+        } catch (const std::bad_alloc&) {
+            return {-1, true, false};
+        }
+        const int result = read(buffer.data(), size);
+        if (result >= 0) {
+            reply.assign(buffer.data(), static_cast<std::size_t>(std::min(result, size - 1)));
+            return {result, false, false};
+        }
+        if (!FilledUp(buffer))
+            return {result, false, false};
+        if (size >= kMaxReplySize)
+            return {result, false, true};
+        size = size > kMaxReplySize / 4 ? kMaxReplySize : size * 4;
     }
-    const int result = read(buffer.data(), size);
-    if (result >= 0) {
-        const auto end = std::find(buffer.begin(), buffer.end(), '\0');
-        reply.assign(buffer.begin(), end);
-    }
-    return {result, false};
 }
 
 } // namespace
@@ -62,17 +76,87 @@ std::string FlushFailedText(int group) {
     return "清空第 " + std::to_string(group) + " 组失败：解锁器没有应答，未写入任何记录";
 }
 
+namespace {
+
+// The fields a write line carries, as the unlocker stores them.
+bool SameRecord(const records::LockRecord& sent, const records::LockRecord& stored) {
+    return sent.barcode == stored.barcode && sent.authCode == stored.authCode &&
+           records::LockStateCode(sent.lockState) == records::LockStateCode(stored.lockState);
+}
+
+void CompareReadBack(WriteOutcome& outcome, const std::vector<records::LockRecord>& sent,
+                     const GroupRecordsRead& read) {
+    outcome.verifyRan = true;
+    if (!read.status.Ok()) {
+        outcome.verifyReadFailed = true;
+        return;
+    }
+    const std::size_t common = std::min(sent.size(), read.rows.size());
+    for (std::size_t i = 0; i < common; ++i)
+        outcome.changed += SameRecord(sent[i], read.rows[i]) ? 0 : 1;
+    outcome.missing = static_cast<int>(sent.size() - common);
+    outcome.extra = static_cast<int>(read.rows.size() - common + read.unreadableLines);
+}
+
+} // namespace
+
 WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
-                        const std::vector<records::LockRecord>& rows) {
+                        const std::vector<records::LockRecord>& rows, const WriteOptions& options) {
     WriteOutcome outcome;
-    outcome.sent = static_cast<int>(rows.size());
+    outcome.total = static_cast<int>(rows.size());
     if (group && !FlushGroupForWrite(unlocker, *group, &outcome.flushResult)) {
         outcome.flushFailed = true;
         return outcome;
     }
-    outcome.writeResult = unlocker.Write(records::WriteText(rows));
-    outcome.accepted = std::max(outcome.writeResult, 0);
+    int silentInARow = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int result = unlocker.WriteOneLock(records::WriteLine(rows[i]));
+        if (result == -2) { // no port: nothing went out, nothing more can
+            outcome.stoppedSilent = true;
+            break;
+        }
+        ++outcome.sent;
+        if (result == 0)
+            ++outcome.accepted;
+        else if (result > 0)
+            ++outcome.refused;
+        else
+            ++outcome.unanswered;
+        silentInARow = result < 0 ? silentInARow + 1 : 0;
+        // A silent unlocker: each further line would cost its 3 s.
+        if (silentInARow >= kSilentLinesToStop) {
+            outcome.stoppedSilent = true;
+            break;
+        }
+        if (options.afterLine && !options.afterLine(i, result) && i + 1 < rows.size()) {
+            outcome.stoppedByCaller = true;
+            break;
+        }
+    }
+    // A silent or gone unlocker would not answer the read-back either.
+    if (options.verify && group && !outcome.stoppedSilent)
+        CompareReadBack(outcome, rows, ReadGroupRecords(unlocker, *group));
     return outcome;
+}
+
+std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group) {
+    const auto n = [](int value) { return std::to_string(value); };
+    const std::string groupText = group ? "第 " + n(*group) + " 组" : std::string("分组");
+    if (outcome.flushFailed)
+        return FlushFailedText(group.value_or(0));
+    std::string text = "已接受 " + n(outcome.accepted) + " 条，共发送 " + n(outcome.sent) + " 条";
+    if (outcome.sent < outcome.total)
+        text += "，未发送 " + n(outcome.total - outcome.sent) + " 条";
+    if (outcome.stoppedSilent)
+        text += "\n解锁器连续 " + n(kSilentLinesToStop) + " 条记录没有应答，写入已停止";
+    if (outcome.stoppedByCaller)
+        text += "\n写入已中断";
+    if (outcome.verifyReadFailed)
+        text += "\n写入后无法读回" + groupText + "，无法确认解锁器中的记录";
+    else if (outcome.verifyRan && !outcome.Verified())
+        text += "\n写入后读回" + groupText + "，与写入的记录不一致：缺少 " + n(outcome.missing) +
+                " 条，多出 " + n(outcome.extra) + " 条，不同 " + n(outcome.changed) + " 条";
+    return text;
 }
 
 int DeleteGroup(UnlockerOperations& unlocker, int group) {

@@ -10,21 +10,27 @@
 #include "transfer/unlocker_operations.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace transfer {
 
-// Reply buffers: the group list and one group's records.
+// Reply buffers: the group list and one group's records to begin with. A
+// reply that fills its buffer is read again into one four times as large, up
+// to kMaxReplySize (a group of 3,000 records with long model names is over
+// 300 KB; imports take files of any size, so groups can be as large).
 inline constexpr int kGroupReplySize = 131072;
 inline constexpr int kLockReplySize = 262144;
+inline constexpr int kMaxReplySize = 64 * 1024 * 1024;
 
 // A read's outcome: the library's result (negative: failed), or no memory
 // for the reply buffer.
 struct ReadStatus {
     int result = -1;
     bool outOfMemory = false;
+    bool tooLarge = false; // still filled the largest buffer
 
     bool Ok() const { return !outOfMemory && result >= 0; }
 };
@@ -38,31 +44,73 @@ GroupListRead ReadGroupList(UnlockerOperations& unlocker);
 struct GroupRecordsRead {
     ReadStatus status;
     std::vector<records::LockRecord> rows;
-    std::size_t unreadableLines = 0; // lock lines with too few fields, not in rows
+    // Lock lines with too few fields or a NUL byte: not in rows, and so the
+    // rows are not the whole group.
+    std::size_t unreadableLines = 0;
 };
 GroupRecordsRead ReadGroupRecords(UnlockerOperations& unlocker, int group);
 
+// How a write went, line by line and as read back.
 struct WriteOutcome {
-    int flushResult = 0;      // the group flush's result (0 when no group was flushed)
-    bool flushFailed = false; // no answer to the flush: nothing was written
-    int writeResult = 0;      // the write's result: lines accepted, or negative
-    int sent = 0;             // records in the write text
-    int accepted = 0;         // records the unlocker took
+    int total = 0;              // records to write
+    int flushResult = 0;        // the group flush's result (0 when no group was flushed)
+    bool flushFailed = false;   // no answer to the flush: nothing was written
+    int sent = 0;               // write lines that went out
+    int accepted = 0;           // answered with a bare OK
+    int refused = 0;            // answered with text
+    int unanswered = 0;         // no answer within the time limit
+    bool stoppedSilent = false; // kSilentLinesToStop unanswered in a row, or no port
+    bool stoppedByCaller = false;
 
-    bool Succeeded() const { return !flushFailed && writeResult >= 0 && accepted == sent; }
+    // The group read back after the lines: compared with what was sent, in
+    // order, by barcode, lock state and authorization code.
+    bool verifyRan = false;
+    bool verifyReadFailed = false;
+    int missing = 0; // sent, not in the group
+    int extra = 0;   // in the group, not sent
+    int changed = 0; // at the same place, different
+
+    bool Stopped() const { return flushFailed || stoppedSilent || stoppedByCaller; }
+    bool Verified() const {
+        return verifyRan && !verifyReadFailed && missing == 0 && extra == 0 && changed == 0;
+    }
+    // Only this is a success: the group holds what was sent (or, without a
+    // read-back, every line was accepted).
+    bool Succeeded() const {
+        if (Stopped() || sent != total)
+            return false;
+        return verifyRan ? Verified() : accepted == total;
+    }
 };
 
-// Flushes `group` (when there is one), then writes every record in one text
-// of write lines. A flush without an answer stops before anything is sent:
-// lines appended to a group that was not emptied would double it.
+// After this many write lines in a row without an answer the unlocker counts
+// as gone: the write stops instead of waiting 3 s for each of the rest.
+inline constexpr int kSilentLinesToStop = 3;
+
+struct WriteOptions {
+    // Read the group back after the lines and compare (needs a group).
+    bool verify = true;
+    // After each line: its index in the rows and the library's result; false
+    // stops the write there (an interrupt).
+    std::function<bool(std::size_t index, int result)> afterLine;
+};
+
+// Flushes `group` (when there is one) and writes every record, one write line
+// at a time, then reads the group back. A flush without an answer stops
+// before anything is sent: lines appended to a group that was not emptied
+// would double it.
 WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
-                        const std::vector<records::LockRecord>& rows);
+                        const std::vector<records::LockRecord>& rows,
+                        const WriteOptions& options = {});
 
 // The flush that starts every write of a group; false when the unlocker did
 // not answer it, and then nothing may be written.
 bool FlushGroupForWrite(UnlockerOperations& unlocker, int group, int* result = nullptr);
 // "清空第 N 组失败：解锁器没有应答，未写入任何记录"
 std::string FlushFailedText(int group);
+// What went wrong with a write that did not succeed, one line a fact (UTF-8),
+// after the program's failure text.
+std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group);
 
 // The deletions: the library's results.
 int DeleteGroup(UnlockerOperations& unlocker, int group);

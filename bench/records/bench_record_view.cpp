@@ -146,10 +146,11 @@ bool PacedRefresh() {
 
     // The replies' sizes, read unpaced through the same library.
     std::vector<char> buffer(262144);
-    rig.Frame()->UnlockerReadGroup(buffer.data(), static_cast<int>(buffer.size()));
+    rig.Frame()->UnlockerOperations().ReadGroup(buffer.data(), static_cast<int>(buffer.size()));
     std::size_t bytes = WireBytes(buffer.data());
     std::fill(buffer.begin(), buffer.end(), '\0');
-    rig.Frame()->UnlockerReadByGroupExt(1, buffer.data(), static_cast<int>(buffer.size()));
+    rig.Frame()->UnlockerOperations().ReadByGroupExt(1, buffer.data(),
+                                                     static_cast<int>(buffer.size()));
     bytes += WireBytes(buffer.data());
     const double wire = static_cast<double>(bytes) * 10 / kBaud;
 
@@ -205,11 +206,13 @@ int main(int argc, char** argv) {
         if (argc > 1)
             SaveScreenshot(view, argv[1]);
 
-        Phase("write 3,300 records (flush + write lines)", 1.0, [&] { view->OnWriteToUnlocker(); });
+        rig.Answers().push_back(prompts::Answer::Yes); // the question before the write
+        Phase("write 3,300 records (flush, write lines, read back)", 1.0,
+              [&] { view->OnWriteToUnlocker(); });
         const std::size_t stored = rig.Sim().Groups().at(0).records.size();
 
         view->GetRecordList()->DeleteRows(RS_ALL);
-        view->FillLockRows(LockLines(10000));
+        view->FillLockRows(records::ParseLockReply(LockLines(10000)));
         Paint(view);
         int invalid = -1;
         Phase("validate 10,000 rows, painted", 0.1, [&] {

@@ -156,17 +156,55 @@ TEST_F(CliWriteTest, RefusedRecordsGiveStatus4WithTheirLineNumbers) {
 }
 
 TEST_F(CliWriteTest, APulledCableStopsTheWriteWithTheCountAccepted) {
-    // Answered: battery, clock, group flush, then three records; the fourth
-    // record finds the line gone.
+    // Answered: battery, clock, group flush, then three records; records 4 to
+    // 6 find the line gone, and after three without an answer the write stops.
     ASSERT_TRUE(StartSim({"--groups", "1", "--records", "1", "--hang-up-after", "6"}));
     const CliRun run = Cli({"write", "1", File(ImportLines(10)), "--json"});
     EXPECT_EQ(run.exitCode, 4) << run.out;
     const nlohmann::json doc = run.Json();
     EXPECT_EQ(doc["accepted"], 3);
-    EXPECT_EQ(doc["not_sent"], 7);
-    EXPECT_EQ(doc["stopped_at_line"], 4);
+    EXPECT_EQ(doc["not_sent"], 4);
+    EXPECT_EQ(doc["stopped_at_line"], 7);
     EXPECT_EQ(doc["stop_reason"], "no_reply");
     EXPECT_NE(doc["error"].get<std::string>().find("3/10"), std::string::npos);
+}
+
+// The group is read back after the lines: an answer lost on the way is no
+// failure when the group holds what was sent; records the unlocker did not
+// keep are, even when it said OK.
+TEST_F(CliWriteTest, TheGroupReadBackDecidesTheOutcome) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> simOptions;
+        std::vector<std::string> writeOptions;
+        int exitCode;
+        nlohmann::json readBack;
+    };
+    const Case cases[] = {
+        {"an answer lost",
+         {"--lose-write-answer-every", "2"},
+         {},
+         0,
+         {{"read", true}, {"missing", 0}, {"extra", 0}, {"changed", 0}}},
+        {"refused, not kept",
+         {"--refuse-writes"},
+         {},
+         4,
+         {{"read", true}, {"missing", 3}, {"extra", 0}, {"changed", 0}}},
+        {"not read back", {}, {"--no-verify"}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> sim = {"--groups", "1", "--records", "2"};
+        sim.insert(sim.end(), c.simOptions.begin(), c.simOptions.end());
+        ASSERT_TRUE(StartSim(sim));
+        std::vector<std::string> args = {"write", "1", File(ImportLines(3)), "--json"};
+        args.insert(args.end(), c.writeOptions.begin(), c.writeOptions.end());
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(run.Json()["read_back"], c.readBack);
+        StopSim();
+    }
 }
 
 TEST_F(CliWriteTest, AnInterruptStopsAfterTheCurrentRecord) {

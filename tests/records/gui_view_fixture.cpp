@@ -82,6 +82,19 @@ std::vector<std::string> RecordViewTest::PromptTexts() {
     return texts;
 }
 
+std::vector<std::string> RecordViewTest::Messages() {
+    std::vector<std::string> texts;
+    for (const Prompt& prompt : m_rig.Prompts())
+        if (prompt.buttons == prompts::Buttons::Ok)
+            texts.push_back(prompt.text);
+    return texts;
+}
+
+void RecordViewTest::WriteAnsweringYes() {
+    m_rig.Answers().push_back(prompts::Answer::Yes);
+    View()->OnWriteToUnlocker();
+}
+
 std::vector<std::string> RecordViewTest::Commands() {
     return m_rig.Sim().ReceivedCommands();
 }

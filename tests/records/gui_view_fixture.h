@@ -40,6 +40,10 @@ protected:
     ColorRef RowColour(int row) const;
     std::vector<ColorRef> RowColours() const;
     std::vector<std::string> PromptTexts();
+    // The texts of the messages (OK only), without the questions.
+    std::vector<std::string> Messages();
+    // Writes the list as the button does, answering its question Yes.
+    void WriteAnsweringYes();
     std::vector<std::string> Commands();
     // An in-place edit through the list, as the operator's Enter commits it.
     void Edit(int row, int col, const char* utf8);

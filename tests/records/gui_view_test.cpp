@@ -129,6 +129,50 @@ TEST_F(RecordViewTest, RefreshFailuresLeaveComboAndListAsSaid) {
     }
 }
 
+// A group larger than the first reply buffer is read whole; a line the view
+// cannot read (too few fields, a NUL byte) hides nothing behind it, and the
+// operator is told that the list is not the whole group.
+TEST_F(RecordViewTest, AGroupIsReadWholeAndUnreadableLinesAreReported) {
+    std::vector<unlocker_sim::LockRecord> many;
+    for (int n = 0; n < 4000; ++n) {
+        many.push_back(SimRecord(Barcode(n % 9 + 1), "1", AuthCode(n % 9 + 1)));
+        many.back().model = std::string(60, 'M');
+    }
+    const std::string line = "1," + Barcode(1) + ",m,1," + AuthCode(1) + ",2024-05-06 09:24:00,1";
+    const std::string unreadable = "第 1 组中有 2 行记录无法识别，未显示在列表中。\n"
+                                   "列表不是该分组的完整副本：写入解锁器会使这些记录丢失！";
+    struct Case {
+        const char* name;
+        std::vector<unlocker_sim::Group> groups;
+        std::string reply; // "": the store's answer
+        int rows;
+        std::vector<std::string> prompts;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"4,000 records, over 500 KB", {SimGroup(1, many)}, "", 4000, {}, true},
+        {"a NUL byte and a short line",
+         {ValidGroup(1, 1)},
+         line + "\r\n" + line.substr(0, 20) + std::string(1, '\0') + "x,y\r\n1,short\r\n" + line +
+             "\r\nOK\r\n",
+         2,
+         {unreadable},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.groups, false);
+        if (!c.reply.empty())
+            m_rig.Sim().SetReplyOverride("AT+IREADLOCK2", c.reply);
+        View()->RefreshFromUnlocker();
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(PromptTexts(), c.prompts);
+        const std::string status = View()->GetStatusText().utf8_string();
+        EXPECT_EQ(status.find("列表不是该分组的完整副本") == std::string::npos, c.whole) << status;
+        m_rig.Stop();
+    }
+}
+
 TEST_F(RecordViewTest, ManualEntryRowsAreGreenAndBarcodeEditsStamp) {
     Start({ValidGroup(5, 1)});
     ASSERT_EQ(Rows(), 1);
@@ -267,15 +311,16 @@ TEST_F(RecordViewTest, WriteFlushesTheGroupAndSendsOneLinePerRow) {
     Forget();
     ASSERT_TRUE(View()->HasUnsavedChanges());
 
-    View()->OnWriteToUnlocker();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{
-                              "AT+IFLUSHGROUP=2",
-                              "AT+IWRITELOCK=2," + Barcode(1) + ",0,1," + AuthCode(1),
-                              "AT+IWRITELOCK=2," + Barcode(2) + ",0,0," + AuthCode(2),
-                              "AT+IWRITELOCK=2," + chinese + ",0,1," + AuthCode(3),
-                          }));
-    EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"写入解锁器成功！"}));
-    EXPECT_EQ(m_rig.Prompts()[0].caption, "Quillon");
+    WriteAnsweringYes();
+    EXPECT_EQ(Commands(),
+              (std::vector<std::string>{
+                  "AT+IFLUSHGROUP=2", "AT+IWRITELOCK=2," + Barcode(1) + ",0,1," + AuthCode(1),
+                  "AT+IWRITELOCK=2," + Barcode(2) + ",0,0," + AuthCode(2),
+                  "AT+IWRITELOCK=2," + chinese + ",0,1," + AuthCode(3),
+                  "AT+IREADLOCK2=2", // read back and compared
+              }));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"写入解锁器成功！"}));
+    EXPECT_EQ(m_rig.Prompts().back().caption, "Quillon");
     EXPECT_FALSE(View()->HasUnsavedChanges()) << "a full write counts as saved";
     EXPECT_NE(m_rig.LogText().find(Cp("写入电子锁信息到解锁器")), std::string::npos);
     EXPECT_NE(View()->GetStatusText().utf8_string().find("写入 3 条，接受 3 条"),
@@ -293,10 +338,11 @@ TEST_F(RecordViewTest, WriteCommitsTheCellStillBeingEdited) {
     ASSERT_TRUE(List()->StartCellEdit(0, 5));
     List()->GetCellEditor()->SetValue(wxString::FromUTF8(AuthCode(8)));
     Forget();
-    View()->OnWriteToUnlocker(); // the button takes the focus, the edit stays open
+    WriteAnsweringYes(); // the button takes the focus, the edit stays open
     EXPECT_EQ(Commands(),
               (std::vector<std::string>{"AT+IFLUSHGROUP=1",
-                                        "AT+IWRITELOCK=1," + Barcode(1) + ",0,1," + AuthCode(8)}));
+                                        "AT+IWRITELOCK=1," + Barcode(1) + ",0,1," + AuthCode(8),
+                                        "AT+IREADLOCK2=1"}));
     EXPECT_FALSE(List()->IsCellEditing());
 }
 
@@ -312,14 +358,27 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
     refuse.refuseWrites = true;
     unlocker_sim::Faults hangUp;
     hangUp.hangUpAfter = 2; // the group flush and one write line
+    unlocker_sim::Faults silent;
+    silent.silentAfter = 1; // the group flush, then nothing
+    unlocker_sim::Faults lost;
+    lost.loseWriteAnswerEvery = 3; // the third record stored, its answer lost
+    const std::string failed = std::string(kWriteFailed) + "\n";
     const Case cases[] = {
         {"all accepted", {}, false, "写入解锁器成功！", true},
-        {"refused", refuse, false, std::string(kWriteFailed) + "\n已接受 0 条，共发送 3 条", false},
-        {"hang-up", hangUp, false, std::string(kWriteFailed) + "\n已接受 1 条，共发送 3 条", false},
+        // The group holds what was sent although one answer was lost.
+        {"an answer lost", lost, false, "写入解锁器成功！", true},
+        {"refused", refuse, false,
+         failed + "已接受 0 条，共发送 3 条\n"
+                  "写入后读回第 1 组，与写入的记录不一致：缺少 3 条，多出 0 条，不同 0 条",
+         false},
+        {"hang-up", hangUp, false,
+         failed + "已接受 1 条，共发送 3 条\n写入后无法读回第 1 组，无法确认解锁器中的记录", false},
+        {"silent after the flush", silent, false,
+         failed + "已接受 0 条，共发送 3 条\n解锁器连续 3 条记录没有应答，写入已停止", false},
         {"not connected",
          {},
          true,
-         std::string(kWriteFailed) + "\n清空第 1 组失败：解锁器没有应答，未写入任何记录",
+         failed + "清空第 1 组失败：解锁器没有应答，未写入任何记录",
          false},
     };
     for (const Case& c : cases) {
@@ -330,8 +389,8 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         m_rig.Sim().SetFaults(c.faults);
         if (c.disconnect)
             LibraryDisconnect();
-        View()->OnWriteToUnlocker();
-        EXPECT_EQ(PromptTexts(), (std::vector<std::string>{c.message}));
+        WriteAnsweringYes();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(View()->HasUnsavedChanges(), !c.savedAfterwards);
         EXPECT_EQ(Rows(), 3) << "the list is not reloaded";
         m_rig.Stop();
@@ -344,9 +403,9 @@ TEST_F(RecordViewTest, AWriteWhoseGroupFlushGetsNoAnswerSendsNoLine) {
     Edit(0, 5, "");
     Forget();
     m_rig.Sim().SetReplyOverride("AT+IFLUSHGROUP", "");
-    View()->OnWriteToUnlocker();
+    WriteAnsweringYes();
     EXPECT_EQ(Commands(), (std::vector<std::string>{"AT+IFLUSHGROUP=1"}));
-    EXPECT_EQ(PromptTexts(),
+    EXPECT_EQ(Messages(),
               (std::vector<std::string>{std::string(kWriteFailed) +
                                         "\n清空第 1 组失败：解锁器没有应答，未写入任何记录"}));
     EXPECT_TRUE(View()->HasUnsavedChanges());
@@ -367,9 +426,53 @@ TEST_F(RecordViewTest, WriteStopsAtInvalidRowsAndSendsAnEmptyListAsSuccess) {
     View()->OnSelchangeGroup();
     ASSERT_EQ(Rows(), 0);
     Forget();
-    View()->OnWriteToUnlocker();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"AT+IFLUSHGROUP=2"}));
-    EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"写入解锁器成功！"}));
+    WriteAnsweringYes(); // past the warning that the group will be emptied
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"AT+IFLUSHGROUP=2", "AT+IREADLOCK2=2"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"写入解锁器成功！"}));
+}
+
+// The write empties the group first, so it asks; where the list is empty or
+// not the whole group, the question says what will be lost and Enter is No.
+TEST_F(RecordViewTest, AWriteAsksFirstAndWarnsWhenTheListIsNotTheWholeGroup) {
+    struct Case {
+        const char* name;
+        int records;   // in the group on the unlocker
+        bool failRead; // the group's read fails before the write
+        Answer answer;
+        const char* opening; // the question's first words
+        bool defaultNo;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"whole group, Yes", 3, false, Answer::Yes, "确定要将列表中的 3 条记录写入解锁器吗？",
+         false, true},
+        {"whole group, No", 3, false, Answer::No, "确定要将列表中的 3 条记录写入解锁器吗？", false,
+         false},
+        {"empty list", 0, false, Answer::No, "列表中没有记录：写入会清空解锁器中的该分组", true,
+         false},
+        {"after a failed read", 3, true, Answer::No, "列表不是解锁器中该分组的完整副本", true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({c.records ? ValidGroup(1, c.records) : SimGroup(1, {})}, !c.failRead);
+        if (c.failRead) {
+            m_rig.Sim().SetReplyOverride("AT+IREADLOCK2", "1,short\r\nOK\r\n");
+            View()->RefreshFromUnlocker();
+            m_rig.Sim().ClearReplyOverrides();
+            Forget();
+        }
+        m_rig.Answers().push_back(c.answer);
+        View()->OnWriteToUnlocker();
+        ASSERT_FALSE(m_rig.Prompts().empty());
+        const Prompt& question = m_rig.Prompts()[0];
+        EXPECT_EQ(question.text.rfind(c.opening, 0), 0u) << question.text;
+        EXPECT_NE(question.text.find("1: "), std::string::npos) << "names the group";
+        EXPECT_EQ(question.defaultNo, c.defaultNo);
+        EXPECT_EQ(Commands().empty(), !c.sent);
+        EXPECT_EQ(m_rig.Sim().Groups()[0].records.size(), static_cast<std::size_t>(c.records));
+        m_rig.Stop();
+    }
 }
 
 TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
@@ -421,6 +524,7 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
             View()->OnDeleteGroup();
         EXPECT_EQ(PromptTexts(), c.prompts);
         EXPECT_EQ(m_rig.Prompts()[0].caption, "提示");
+        EXPECT_TRUE(m_rig.Prompts()[0].defaultNo) << "Enter must not delete";
         if (c.prompts.size() > 1) {
             EXPECT_EQ(m_rig.Prompts().back().caption, "Quillon");
         }
@@ -475,6 +579,7 @@ TEST_F(RecordViewTest, UnsavedWorkIsNotDiscardedWithoutAsking) {
         EXPECT_EQ(m_rig.Prompts()[0].text, kDiscardQuestion);
         EXPECT_EQ(m_rig.Prompts()[0].caption, "确认");
         EXPECT_EQ(m_rig.Prompts()[0].buttons, prompts::Buttons::YesNo);
+        EXPECT_TRUE(m_rig.Prompts()[0].defaultNo) << "Enter keeps the work";
         EXPECT_EQ(Rows(), c.rowsAfter);
         EXPECT_EQ(Commands(), c.commands);
         m_rig.Stop();

@@ -76,7 +76,8 @@ bool ViewRig::Start(unlocker_sim::Options options, bool connect, std::string* er
         return false;
 
     prompts::SetAskHandler([this](const prompts::Request& request) {
-        m_prompts.push_back({Utf8(request.text), Utf8(request.caption), request.buttons});
+        m_prompts.push_back(
+            {Utf8(request.text), Utf8(request.caption), request.buttons, request.defaultNo});
         if (request.buttons == prompts::Buttons::Ok)
             return prompts::Answer::Ok;
         if (m_answers.empty()) {

@@ -41,6 +41,7 @@ struct Prompt {
     std::string text;    // UTF-8
     std::string caption; // UTF-8
     prompts::Buttons buttons;
+    bool defaultNo; // Enter answers No
 };
 
 class ViewRig {

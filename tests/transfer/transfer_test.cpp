@@ -33,7 +33,7 @@ protected:
     transfer::LinkedUnlocker m_unlocker;
 };
 
-TEST_F(TransferTest, AWriteFlushesTheGroupFirstAndStopsWhenTheFlushGetsNoAnswer) {
+TEST_F(TransferTest, AWriteFlushesTheGroupFirstStopsWhenTheFlushGetsNoAnswerAndReadsTheGroupBack) {
     struct Case {
         const char* name;
         bool flushAnswered;
@@ -46,9 +46,21 @@ TEST_F(TransferTest, AWriteFlushesTheGroupFirstAndStopsWhenTheFlushGetsNoAnswer)
     const std::string line1 = "AT+IWRITELOCK=1,WB1,0,1,0123456789ABCDEF0123456789ABCDEF";
     const std::string line2 = "AT+IWRITELOCK=1,WB2,0,1,0123456789ABCDEF0123456789ABCDEF";
     const Case cases[] = {
-        {"answered", true, false, {"AT+IFLUSHGROUP=1", line1, line2}, true, 2, 2},
+        {"answered",
+         true,
+         false,
+         {"AT+IFLUSHGROUP=1", line1, line2, "AT+IREADLOCK2=1"},
+         true,
+         2,
+         2},
         {"flush unanswered", false, false, {"AT+IFLUSHGROUP=1"}, false, 0, 4},
-        {"lines refused", true, true, {"AT+IFLUSHGROUP=1", line1, line2}, false, 0, -1},
+        {"lines refused",
+         true,
+         true,
+         {"AT+IFLUSHGROUP=1", line1, line2, "AT+IREADLOCK2=1"},
+         false,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +76,7 @@ TEST_F(TransferTest, AWriteFlushesTheGroupFirstAndStopsWhenTheFlushGetsNoAnswer)
         EXPECT_EQ(outcome.flushFailed, !c.flushAnswered);
         EXPECT_EQ(outcome.Succeeded(), c.succeeded);
         EXPECT_EQ(outcome.accepted, c.accepted);
-        EXPECT_EQ(outcome.sent, 2);
+        EXPECT_EQ(outcome.sent, c.flushAnswered ? 2 : 0);
         if (c.stored >= 0) {
             EXPECT_EQ(sim.Groups()[0].records.size(), static_cast<std::size_t>(c.stored));
         }

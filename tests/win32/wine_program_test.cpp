@@ -189,7 +189,7 @@ TEST_F(WineProgram, StartsFromProgramFilesConnectsAndShowsTheFirstGroup) {
 }
 
 // The operator's way, with real message boxes: OK on the connect message,
-// a click on "写入解锁器", OK on its result.
+// a click on "写入解锁器", Yes on its question, OK on its result.
 TEST_F(WineProgram, WritesTheShownGroupToTheUnlocker) {
     Simulator& sim = StartUnlocker(3);
     const std::uintmax_t logBefore = fs::exists(LogFile()) ? fs::file_size(LogFile()) : 0;
@@ -207,7 +207,13 @@ TEST_F(WineProgram, WritesTheShownGroupToTheUnlocker) {
     sim.ClearReceived();
     Xdo("mousemove " + std::to_string(kWriteButtonX) + " " + std::to_string(kWriteButtonY) +
         " click 1");
+    // The question before the write (Yes is its default for a group read whole).
+    ASSERT_TRUE(WaitForWindow("确认", 60)) << "no question before the write";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Xdo("key Return");
     ASSERT_TRUE(WaitForCommands(sim, "AT+IWRITELOCK=", 5)) << "the write did not start";
+    // The group read back is the write's last command.
+    ASSERT_TRUE(WaitForCommands(sim, "AT+IREADLOCK2=1", 1)) << "the group was not read back";
     ASSERT_TRUE(WaitForWindow("Quillon", 60)) << "no write result message";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Xdo("key Return");

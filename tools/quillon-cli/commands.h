@@ -19,7 +19,8 @@ int RunGroups(const GlobalOptions& options);
 int RunRecords(const GlobalOptions& options, int group,
                const std::optional<std::string>& exportPath);
 int RunCheck(const GlobalOptions& options, const std::string& file);
-int RunWrite(const GlobalOptions& options, int group, const std::string& file);
+// `verify`: read the group back afterwards and compare it with the file.
+int RunWrite(const GlobalOptions& options, int group, const std::string& file, bool verify);
 int RunDeleteGroup(const GlobalOptions& options, int group, bool confirmed);
 int RunDeleteAll(const GlobalOptions& options, bool confirmed);
 

@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
         app.add_subcommand("write", "检查导入文件后清空分组，并逐条写入解锁器（需全部有效）");
     write->add_option("GROUP", group, "组号")->required()->check(groupNumber)->type_name("GROUP");
     write->add_option("FILE", file, "导入文件（代码页 936）")->required()->type_name("FILE");
+    bool noVerify = false;
+    write->add_flag("--no-verify", noVerify, "写入后不读回分组核对");
     CLI::App* deleteGroup =
         app.add_subcommand("delete-group", "删除解锁器中的一个分组及其全部记录");
     deleteGroup->add_option("GROUP", group, "组号")
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     if (*check)
         return cli::RunCheck(options, file);
     if (*write)
-        return cli::RunWrite(options, group, file);
+        return cli::RunWrite(options, group, file, !noVerify);
     if (*deleteGroup)
         return cli::RunDeleteGroup(options, group, confirmed);
     return cli::RunDeleteAll(options, confirmed);

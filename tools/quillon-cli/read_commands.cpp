@@ -125,6 +125,10 @@ int RunRecords(const GlobalOptions& options, int group,
     }
     report.Data()["records"] = std::move(list);
     report.Data()["invalid"] = invalid;
+    // Lines that are no record are not listed; the group holds more than shown.
+    report.Data()["unreadable_lines"] = read.unreadableLines;
+    if (read.unreadableLines > 0)
+        report.Say("另有 " + std::to_string(read.unreadableLines) + " 行无法识别，未列出");
     if (exportPath)
         return Export(report, rows, invalid, *exportPath);
     return report.Finish(kExitOk);

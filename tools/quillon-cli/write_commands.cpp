@@ -1,7 +1,5 @@
 // check and write: an import-format file validated offline, and written into
 // a group of the unlocker one record at a time.
-#include "linklib/vaultix.h"
-#include "records/write_text.h"
 #include "tools/quillon-cli/cli_log.h"
 #include "tools/quillon-cli/commands.h"
 #include "tools/quillon-cli/import_file.h"
@@ -95,7 +93,7 @@ int RunCheck(const GlobalOptions& options, const std::string& file) {
     return report.Finish(kExitOk);
 }
 
-int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
+int RunWrite(const GlobalOptions& options, int group, const std::string& file, bool verify) {
     Reporter report("write", options.json);
     report.Data()["group"] = group;
     report.Data()["accepted"] = 0;
@@ -117,51 +115,58 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
         return report.Finish(kExitDevice, transfer::kConnectFailedText);
     report.Data()["port"] = connection->port;
     LogWrite();
-    // The records go out one line at a time (progress, interruption, refused
-    // lines); the flush before them is the program's rule.
-    transfer::LinkedUnlocker unlocker;
-    if (!transfer::FlushGroupForWrite(unlocker, group))
-        return report.Finish(kExitDevice, transfer::FlushFailedText(group));
 
-    const std::size_t total = check.rows.size();
-    std::size_t accepted = 0;
-    std::size_t sent = 0;
+    // The program's write rule, one line at a time with progress; an
+    // interrupt finishes the line on the wire, then stops.
+    std::vector<records::LockRecord> records;
+    for (const records::ImportRow& row : check.rows)
+        records.push_back(row.record);
+    const std::size_t total = records.size();
     nlohmann::json refused = nlohmann::json::array();
-    std::string stopReason;
+    transfer::WriteOutcome outcome;
     {
         InterruptGuard interrupts;
         Progress progress("写入", total, !options.quiet);
-        for (const records::ImportRow& row : check.rows) {
-            if (g_interrupted) {
-                stopReason = "interrupted";
-                report.Data()["stopped_at_line"] = row.lineNumber;
-                break;
+        transfer::WriteOptions write;
+        write.verify = verify;
+        write.afterLine = [&](std::size_t index, int result) {
+            if (result > 0) {
+                refused.push_back(check.rows[index].lineNumber);
+                report.Say(LineText(check.rows[index].lineNumber) + "：解锁器拒绝了该记录");
             }
-            const int result = vaultix_write_one_lock(records::WriteLine(row.record).c_str());
-            if (result < 0) {
-                stopReason = result == VAULTIX_NO_PORT ? "no_port" : "no_reply";
-                report.Data()["stopped_at_line"] = row.lineNumber;
-                break;
-            }
-            ++sent;
-            if (result == 0) {
-                ++accepted;
-            } else {
-                refused.push_back(row.lineNumber);
-                report.Say(LineText(row.lineNumber) + "：解锁器拒绝了该记录");
-            }
-            progress.Update(sent);
-        }
+            progress.Update(index + 1);
+            return g_interrupted == 0;
+        };
+        transfer::LinkedUnlocker unlocker;
+        outcome = transfer::WriteGroup(unlocker, group, records, write);
     }
-    report.Data()["accepted"] = accepted;
+    if (outcome.flushFailed)
+        return report.Finish(kExitDevice, transfer::FlushFailedText(group));
+
+    const std::size_t sent = static_cast<std::size_t>(outcome.sent);
+    std::string stopReason;
+    if (outcome.stoppedByCaller)
+        stopReason = "interrupted";
+    else if (outcome.stoppedSilent)
+        stopReason = sent < total && outcome.unanswered == 0 ? "no_port" : "no_reply";
+    if (!stopReason.empty() && sent < total)
+        report.Data()["stopped_at_line"] = check.rows[sent].lineNumber;
+    report.Data()["accepted"] = outcome.accepted;
     report.Data()["refused"] = std::move(refused);
     report.Data()["not_sent"] = total - sent;
     report.Data()["stop_reason"] =
         stopReason.empty() ? nlohmann::json(nullptr) : nlohmann::json(stopReason);
+    report.Data()["read_back"] = !outcome.verifyRan ? nlohmann::json(nullptr)
+                                 : outcome.verifyReadFailed
+                                     ? nlohmann::json{{"read", false}}
+                                     : nlohmann::json{{"read", true},
+                                                      {"missing", outcome.missing},
+                                                      {"extra", outcome.extra},
+                                                      {"changed", outcome.changed}};
 
-    const std::string counts =
-        "解锁器接受了 " + std::to_string(accepted) + "/" + std::to_string(total) + " 条记录";
-    if (accepted == total) {
+    const std::string counts = "解锁器接受了 " + std::to_string(outcome.accepted) + "/" +
+                               std::to_string(total) + " 条记录";
+    if (outcome.Succeeded()) {
         report.Say(transfer::kWriteSucceededText + counts);
         return report.Finish(kExitOk);
     }
@@ -170,7 +175,11 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file) {
         why += "已中断，";
     else if (!stopReason.empty())
         why += "解锁器没有应答（请检查USB线），";
-    return report.Finish(kExitPartialWrite, why + counts);
+    std::string problem = transfer::WriteProblemText(outcome, group);
+    for (char& c : problem)
+        if (c == '\n')
+            c = ' ';
+    return report.Finish(kExitPartialWrite, why + counts + "（" + problem + "）");
 }
 
 } // namespace cli

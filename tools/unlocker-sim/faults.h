@@ -18,9 +18,16 @@ struct Faults {
     // >= 0: close the line once this many reply bytes went out, even in the
     // middle of a reply (a device unplugged mid-reply).
     long long hangUpAfterBytes = -1;
+    // >= 0: answers nothing (and carries nothing out) from the command after
+    // this many on: an unlocker that stops answering mid-operation.
+    int silentAfter = -1;
+    // > 0: every n-th write line is carried out but its answer is lost on
+    // the way, as seen through a flaky relay.
+    int loseWriteAnswerEvery = 0;
 };
-// The counters behind hangUpAfter and hangUpAfterBytes start again from 0
-// whenever the faults are set (and at start).
+// The counters behind hangUpAfter, hangUpAfterBytes, silentAfter and
+// loseWriteAnswerEvery start again from 0 whenever the faults are set (and at
+// start).
 
 // The bytes that go out for `reply`, the answer to the received `rawLine`:
 // the echo, then the blank line, then the reply with its closing OK line

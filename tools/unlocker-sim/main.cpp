@@ -219,6 +219,13 @@ int Parse(int argc, char** argv, CommandLine& c) {
               faults.hangUpAfterBytes = bytes;
           })
         ->group(kFaults);
+    value("--silent-after", "N", "answer (and carry out) nothing from the command after N on",
+          Count("--silent-after", faults.silentAfter))
+        ->group(kFaults);
+    value("--lose-write-answer-every", "N",
+          "carry out every N-th write line but send no answer to it",
+          Count("--lose-write-answer-every", faults.loseWriteAnswerEvery))
+        ->group(kFaults);
 
     try {
         app.parse(argc, argv);

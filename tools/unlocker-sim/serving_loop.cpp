@@ -88,7 +88,8 @@ bool ServingLoop::NextReply() {
     {
         std::lock_guard<std::mutex> lock(m_shared.mu);
         m_faults = m_shared.opts.faults;
-        if (m_faults.silent) {
+        const long long taken = m_shared.commandsTaken++;
+        if (m_faults.silent || (m_faults.silentAfter >= 0 && taken >= m_faults.silentAfter)) {
             return false; // recorded, neither answered nor carried out
         }
         const std::string command = CommandOf(line);
@@ -98,6 +99,10 @@ bool ServingLoop::NextReply() {
             override ? *override
                      : ExecuteCommand(command, m_shared.opts, m_shared.lastSync, LocalNowText()),
             m_faults);
+        if (command.rfind("AT+IWRITELOCK=", 0) == 0 && m_faults.loseWriteAnswerEvery > 0 &&
+            ++m_shared.writeLines % m_faults.loseWriteAnswerEvery == 0) {
+            return false; // carried out, the answer lost
+        }
     }
     m_sent = 0;
     m_baud = m_faults.baud;

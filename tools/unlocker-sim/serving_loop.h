@@ -28,6 +28,8 @@ struct SharedState {
     std::int64_t lastSync = 0;
     long long answered = 0;   // replies completed since the faults were set
     long long replyBytes = 0; // reply bytes written since the faults were set
+    long long commandsTaken = 0; // commands taken since the faults were set
+    long long writeLines = 0; // write lines carried out since the faults were set
     std::string slavePath;
     std::string lastError;
     bool ended = true; // no thread serving: never started, hung up or stopped

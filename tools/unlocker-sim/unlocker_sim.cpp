@@ -89,6 +89,8 @@ bool Simulator::Start(std::string* error) {
         s.ended = false;
         s.answered = 0;
         s.replyBytes = 0;
+        s.commandsTaken = 0;
+        s.writeLines = 0;
     }
     d.stopping = false;
     d.thread = std::thread([&d] { ServingLoop(d.shared, d.pty, d.wakeFd, d.stopping).Run(); });
@@ -177,6 +179,8 @@ void Simulator::SetFaults(const Faults& faults) {
         m_impl->shared.opts.faults = faults;
         m_impl->shared.answered = 0;
         m_impl->shared.replyBytes = 0;
+        m_impl->shared.commandsTaken = 0;
+        m_impl->shared.writeLines = 0;
     }
     m_impl->Wake();
 }
