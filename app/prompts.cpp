@@ -99,11 +99,15 @@ wxString ChooseFile(const FileRequest& request) {
     wxFileName name(dialog.GetPath());
     if (!request.extension.empty() && !name.HasExt()) {
         name.SetExt(request.extension);
-        // The dialog asked about the name as typed; ask again for the real one.
+        // The dialog asked about the name as typed; ask again for the real
+        // one. The text is joined, not formatted: a narrow format string
+        // with Chinese text goes through the C library's locale, which wx
+        // leaves at "C", and that crashed the program.
         if (request.save && name.FileExists() &&
-            Ask({request.parent, wxString::Format("%s 已存在。\n要替换它吗？", name.GetFullPath()),
+            Ask({request.parent,
+                 name.GetFullPath() + wxString::FromUTF8(" 已存在。\n要替换它吗？"),
                  request.parent ? request.parent->GetLabel() : wxString(), Buttons::YesNo,
-                 Icon::Warning}) != Answer::Yes)
+                 Icon::Warning, true}) != Answer::Yes)
             return wxString();
     }
     return name.GetFullPath();

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <wx/choice.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -261,4 +262,51 @@ TEST_F(RecordFileTest, CtrlSAndCtrlIOpenTheFileDialogs) {
     EXPECT_TRUE(m_fileRequests[0].save);
     EXPECT_FALSE(m_fileRequests[1].save);
     EXPECT_EQ(Rows(), 3);
+}
+
+namespace {
+
+// The real save dialog, driven as an operator drives it: once it shows (it
+// takes the keyboard focus as it opens), the name field is cleared and
+// `typed` is entered with real key presses. A dialog still open after 15 s is
+// cancelled with Escape.
+wxString SaveDialogTyping(wxWindow* parent, const wxString& typed) {
+    wxTimer timer;
+    int ticks = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator input;
+        if (++ticks == 5) {
+            input.Char('a', wxMOD_CONTROL); // the whole name, extension included
+            input.Text(typed.utf8_str());
+            input.Char(WXK_RETURN);
+        } else if (ticks % 25 == 0) {
+            input.Char(WXK_ESCAPE);
+        }
+    });
+    timer.Start(200);
+    prompts::SetFileHandler({});
+    return prompts::ChooseFile(
+        {parent, true, "export.txt", wxString::FromUTF8("文本文件 (*.txt)|*.txt||"), "txt"});
+}
+
+} // namespace
+
+// A name typed without extension whose .txt file exists gets the program's
+// own overwrite question (the dialog asked about the name as typed); it used
+// to crash the program while building that question.
+TEST_F(RecordFileTest, TheSaveDialogAsksBeforeReplacingTheTxtFileOfATypedName) {
+    Start({MixedGroup(1)});
+    const std::filesystem::path dir = m_rig.Dir();
+    test_files::WriteFile(dir / "codes.txt", "kept\r\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir); // where the dialog opens
+    m_rig.Answers().push_back(prompts::Answer::No);
+    const wxString chosen = SaveDialogTyping(m_rig.Frame(), "codes");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(chosen.empty()) << "No keeps the file: " << chosen.utf8_string();
+    ASSERT_EQ(m_rig.Prompts().size(), 1u);
+    EXPECT_NE(m_rig.Prompts()[0].text.find("codes.txt 已存在。"), std::string::npos)
+        << m_rig.Prompts()[0].text;
+    EXPECT_TRUE(m_rig.Prompts()[0].defaultNo);
+    EXPECT_EQ(test_files::ReadFile(dir / "codes.txt"), "kept\r\n");
 }
