@@ -324,6 +324,11 @@ template <class View> View* CMainFrame::ShowContentView() {
     wxWindow* current = GetContentView();
     if (auto* view = dynamic_cast<View*>(current))
         return view;
+    // The record view's list may hold work not yet written or saved: leaving
+    // it destroys the list.
+    if (auto* records = dynamic_cast<CVaultixView*>(current);
+        records != nullptr && !records->ConfirmDiscardChanges())
+        return nullptr;
 
     int sash = m_splitter->GetSashPosition();
     if (current != nullptr) {

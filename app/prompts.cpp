@@ -97,15 +97,17 @@ wxString ChooseFile(const FileRequest& request) {
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
     wxFileName name(dialog.GetPath());
-    if (!request.extension.empty() && !name.HasExt()) {
+    // The extension completes only a new name typed in a save dialog: a file
+    // chosen to open, or one that exists as typed, is taken as it is.
+    if (request.save && !request.extension.empty() && !name.HasExt() && !name.FileExists() &&
+        !wxDirExists(name.GetFullPath())) {
         name.SetExt(request.extension);
         // The dialog asked about the name as typed; ask again for the real
         // one. The text is joined, not formatted: a narrow format string
         // with Chinese text goes through the C library's locale, which wx
         // leaves at "C", and that crashed the program.
         if (request.save && name.FileExists() &&
-            Ask({request.parent,
-                 name.GetFullPath() + wxString::FromUTF8(" 已存在。\n要替换它吗？"),
+            Ask({request.parent, name.GetFullPath() + wxString::FromUTF8(" 已存在。\n要替换它吗？"),
                  request.parent ? request.parent->GetLabel() : wxString(), Buttons::YesNo,
                  Icon::Warning, true}) != Answer::Yes)
             return wxString();

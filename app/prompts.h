@@ -41,7 +41,7 @@ struct FileRequest {
     bool save = true;     // save dialog (with the overwrite question) or open dialog
     wxString initialName; // "log.txt"
     wxString filter;      // "日志文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||"
-    wxString extension;   // "txt": appended to a name typed without one
+    wxString extension;   // "txt": appended to a new name typed without one (save only)
 };
 
 // The chosen full path, or an empty string when the operator cancelled.

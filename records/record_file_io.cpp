@@ -33,8 +33,14 @@ bool WriteAndClose(std::FILE* file, std::string_view bytes) {
 } // namespace
 
 ReadFileResult ReadWholeFile(const std::string& path, std::string& bytes,
-                             const std::function<void()>& opened) {
+                             const std::function<void()>& opened, std::size_t maxBytes) {
     bytes.clear();
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(path), error);
+    if (!fs::exists(status))
+        return ReadFileResult::Missing;
+    if (!fs::is_regular_file(status))
+        return ReadFileResult::NotRegularFile;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return ReadFileResult::CannotOpen;
@@ -46,6 +52,10 @@ ReadFileResult ReadWholeFile(const std::string& path, std::string& bytes,
         for (;;) {
             const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
             text.append(chunk, got);
+            if (text.size() > maxBytes) {
+                std::fclose(file);
+                return ReadFileResult::TooLarge;
+            }
             if (got < sizeof chunk)
                 break;
         }
@@ -61,9 +71,16 @@ ReadFileResult ReadWholeFile(const std::string& path, std::string& bytes,
     return ReadFileResult::Ok;
 }
 
-WriteFileResult WriteWholeFile(const std::string& path, std::string_view bytes,
+WriteFileResult WriteWholeFile(const std::string& givenPath, std::string_view bytes,
                                const std::function<void()>& created) {
     std::error_code error;
+    // A link's target is what the operator means to write.
+    std::string path = givenPath;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        const fs::path target = fs::weakly_canonical(fs::path(path), error);
+        if (!error)
+            path = target.string();
+    }
     const fs::file_status status = fs::status(path, error);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         // A device or a pipe: written in place, never renamed over.

@@ -39,6 +39,9 @@ std::string FileName(const wxString& path) {
 } // namespace
 
 void CVaultixView::OnImportAuthCodes() {
+    // The import replaces the list.
+    if (!ConfirmDiscard())
+        return;
     const wxString path = prompts::ChooseFile(RecordFileRequest(this, false));
     if (path.empty())
         return;
@@ -54,8 +57,16 @@ void CVaultixView::OnImportAuthCodes() {
         return;
     }
     switch (result) {
+    case records::ReadFileResult::Missing:
     case records::ReadFileResult::CannotOpen:
         prompts::Tell(records::Ui("打开文件失败，无法导入电子锁授权信息！"), this);
+        return;
+    case records::ReadFileResult::NotRegularFile:
+        // A pipe would block the window, a device would never end.
+        prompts::Tell(records::Ui("所选的不是普通文件，无法导入电子锁授权信息！"), this);
+        return;
+    case records::ReadFileResult::TooLarge:
+        prompts::Tell(records::Ui("文件太大（超过 16 MiB），无法导入电子锁授权信息！"), this);
         return;
     case records::ReadFileResult::ReadError:
         // The list stays as it was: it is emptied only for a file read whole.

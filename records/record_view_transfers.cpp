@@ -181,6 +181,8 @@ void CVaultixView::OnDeleteRecord() {
         return;
     m_listLocks->DeleteRow(static_cast<int>(row), true);
     RenumberRows();
+    // The group on the unlocker still holds the record: a change to write.
+    m_unsavedChanges = true;
     UpdateStatusLine();
 }
 
@@ -250,7 +252,7 @@ void CVaultixView::OnWriteToUnlocker() {
 
 void CVaultixView::OnDeleteGroup() {
     const std::optional<int> group = CurrentGroup();
-    if (!group)
+    if (!group || !ConfirmDiscard())
         return;
     if (prompts::AskView(
             this,
@@ -271,6 +273,8 @@ void CVaultixView::OnDeleteGroup() {
 }
 
 void CVaultixView::OnDeleteAllGroups() {
+    if (!ConfirmDiscard())
+        return;
     if (prompts::AskView(this,
                          records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
                          records::Ui("提示"), prompts::Buttons::YesNoCancel, prompts::Icon::None,

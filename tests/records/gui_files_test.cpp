@@ -96,6 +96,8 @@ TEST_F(RecordFileTest, ImportTakesEveryLineEndAndStampsTheCurrentGroup) {
     }
 }
 
+const char kNotRegular[] = "所选的不是普通文件，无法导入电子锁授权信息！";
+
 TEST_F(RecordFileTest, ImportFailuresLeaveTheListAsItWas) {
     struct Case {
         const char* name;
@@ -107,7 +109,12 @@ TEST_F(RecordFileTest, ImportFailuresLeaveTheListAsItWas) {
     const Case cases[] = {
         {"cancelled", "", "", false, 3},
         {"missing file", "missing.txt", "打开文件失败，无法导入电子锁授权信息！", false, 3},
-        {"read error (a directory)", "folder", "读取文件失败，无法导入电子锁授权信息！", true, 3},
+        // Not regular files: a pipe would block the window until somebody
+        // writes to it, /dev/zero would fill the memory.
+        {"a directory", "folder", kNotRegular, false, 3},
+        {"a pipe", "pipe.txt", kNotRegular, false, 3},
+        {"a device behind a .txt name", "zero.txt", kNotRegular, false, 3},
+        {"over 16 MiB", "large.txt", "文件太大（超过 16 MiB），无法导入电子锁授权信息！", true, 3},
         {"empty file", "empty.txt", "", true, 0},
     };
     for (const Case& k : cases) {
@@ -115,6 +122,9 @@ TEST_F(RecordFileTest, ImportFailuresLeaveTheListAsItWas) {
         Start({MixedGroup(1)});
         WriteFile(File("empty.txt"), "");
         fs::create_directory(File("folder"));
+        ASSERT_EQ(mkfifo(File("pipe.txt").c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", File("zero.txt"));
+        WriteFile(File("large.txt"), std::string((16u << 20) + 1, 'x'));
         AnswerFile(k.path.empty() ? "" : File(k.path.c_str()));
         View()->OnImportAuthCodes();
         EXPECT_EQ(PromptTexts(), k.message.empty() ? std::vector<std::string>{}
@@ -239,6 +249,19 @@ TEST_F(RecordFileTest, EmptyListExportsAnEmptyFile) {
     EXPECT_EQ(ReadFile(File("empty.txt")), "");
     EXPECT_TRUE(PromptTexts().empty());
     EXPECT_NE(m_rig.LogText().find(Cp("导出电子锁信息到文件[")), std::string::npos);
+}
+
+// A link keeps pointing at the file, which gets the export.
+TEST_F(RecordFileTest, ExportOntoASymbolicLinkWritesTheFileItPointsTo) {
+    Start({SimGroup(1, {})});
+    fs::create_directory(File("real"));
+    WriteFile(File("real/codes.txt"), "old\r\n");
+    fs::create_symlink("real/codes.txt", File("link.txt"));
+    AnswerFile(File("link.txt"));
+    View()->OnSaveToFile();
+    EXPECT_TRUE(fs::is_symlink(File("link.txt")));
+    EXPECT_EQ(ReadFile(File("real/codes.txt")), "");
+    EXPECT_TRUE(PromptTexts().empty());
 }
 
 TEST_F(RecordFileTest, CtrlSAndCtrlIOpenTheFileDialogs) {

@@ -294,6 +294,8 @@ TEST_F(RecordViewTest, DeleteRecordAsksAndRenumbers) {
             numbers.push_back(std::to_string(i));
         EXPECT_EQ(Column(0), numbers);
         EXPECT_TRUE(Commands().empty()) << "the unlocker is not told";
+        // The unlocker still holds a deleted record: the list is work to write.
+        EXPECT_EQ(View()->HasUnsavedChanges(), c.answer == Answer::Yes);
         EXPECT_EQ(m_rig.Unexpected(), 0);
         m_rig.Stop();
     }
@@ -513,7 +515,6 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start({ValidGroup(1, 2), ValidGroup(2, 2)});
-        View()->OnManualEntry(); // unsaved work: the deletion's own question is the only one
         Forget();
         if (c.disconnect)
             LibraryDisconnect();
@@ -539,7 +540,7 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
 }
 
 TEST_F(RecordViewTest, UnsavedWorkIsNotDiscardedWithoutAsking) {
-    enum class Action { Read, Switch, Close };
+    enum class Action { Read, Switch, Close, Import, DeleteGroup, DeleteAll };
     struct Case {
         const char* name;
         Action action;
@@ -554,6 +555,9 @@ TEST_F(RecordViewTest, UnsavedWorkIsNotDiscardedWithoutAsking) {
         {"switch, Yes", Action::Switch, Answer::Yes, 2, {"AT+IREADLOCK2=2"}},
         {"close, No", Action::Close, Answer::No, 4, {}},
         {"close, Yes", Action::Close, Answer::Yes, 4, {}},
+        {"import, No", Action::Import, Answer::No, 4, {}},
+        {"delete group, No", Action::DeleteGroup, Answer::No, 4, {}},
+        {"delete all, No", Action::DeleteAll, Answer::No, 4, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -573,6 +577,15 @@ TEST_F(RecordViewTest, UnsavedWorkIsNotDiscardedWithoutAsking) {
         case Action::Close:
             closes = View()->ConfirmDiscardChanges();
             EXPECT_EQ(closes, c.answer == Answer::Yes);
+            break;
+        case Action::Import:
+            View()->OnImportAuthCodes(); // No: no file dialog either
+            break;
+        case Action::DeleteGroup:
+            View()->OnDeleteGroup();
+            break;
+        case Action::DeleteAll:
+            View()->OnDeleteAllGroups();
             break;
         }
         ASSERT_GE(m_rig.Prompts().size(), 1u);

@@ -216,8 +216,11 @@ TEST(RecordFileIo, ATenMegabyteImportFileIsReadWhole) {
     const records::ImportResult result = records::ParseImportText(bytes, 7);
     EXPECT_EQ(result.rows.size(), lines);
     EXPECT_EQ(result.rows.back().lineNumber, lines);
-    EXPECT_EQ(records::ReadWholeFile(path + ".missing", bytes),
-              records::ReadFileResult::CannotOpen);
+    EXPECT_EQ(records::ReadWholeFile(path + ".missing", bytes), records::ReadFileResult::Missing);
+    // A file that outgrows the limit is refused, and nothing of it is kept.
+    EXPECT_EQ(records::ReadWholeFile(path, bytes, {}, content.size() - 1),
+              records::ReadFileResult::TooLarge);
+    EXPECT_TRUE(bytes.empty());
     std::remove(path.c_str());
 }
 

@@ -1,5 +1,7 @@
 #include "tools/quillon-cli/import_file.h"
 
+#include "records/record_file_io.h"
+
 #include "records/text_lines.h"
 #include "records/validation.h"
 #include "text/cp936.h"
@@ -55,42 +57,26 @@ ImportCheck CheckImportText(std::string_view bytes, std::optional<int> group) {
 }
 
 bool ReadImportFile(const std::string& path, std::string& bytes, std::string& reason) {
-    namespace fs = std::filesystem;
-    bytes.clear();
-    std::error_code error;
-    const fs::file_status status = fs::status(fs::path(path), error);
-    if (!fs::exists(status)) {
+    switch (records::ReadWholeFile(path, bytes)) {
+    case records::ReadFileResult::Ok:
+        return true;
+    case records::ReadFileResult::Missing:
         reason = "文件不存在：" + path;
         return false;
-    }
-    if (!fs::is_regular_file(status)) {
+    case records::ReadFileResult::NotRegularFile:
         reason = "不是普通文件：" + path;
         return false;
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
+    case records::ReadFileResult::CannotOpen:
         reason = "无法打开文件：" + path + ErrnoText(errno);
         return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-        bytes.append(chunk, n);
-        if (bytes.size() > kMaxImportFileBytes) {
-            reason = "文件太大（超过 16 MiB）：" + path;
-            bytes.clear();
-            return false;
-        }
-        if (n < sizeof chunk)
-            break;
-    }
-    if (std::ferror(file.get())) {
+    case records::ReadFileResult::TooLarge:
+        reason = "文件太大（超过 16 MiB）：" + path;
+        return false;
+    case records::ReadFileResult::ReadError:
         reason = "读取文件失败：" + path + ErrnoText(errno);
-        bytes.clear();
         return false;
     }
-    return true;
+    return false;
 }
 
 } // namespace cli

@@ -31,11 +31,9 @@ struct ImportCheck {
 // Checks the bytes of an import file. `group` becomes every record's group.
 ImportCheck CheckImportText(std::string_view bytes, std::optional<int> group);
 
-// Files larger than this are refused unread (the unlocker holds far less).
-constexpr std::size_t kMaxImportFileBytes = 16u << 20;
-
-// Reads a whole regular file. False with a Chinese reason (UTF-8) when it is
-// missing, not a regular file, unreadable or larger than kMaxImportFileBytes.
+// Reads a whole regular file (records::ReadWholeFile). False with a Chinese
+// reason (UTF-8) when it is missing, not a regular file, unreadable or larger
+// than records::kMaxRecordFileBytes.
 bool ReadImportFile(const std::string& path, std::string& bytes, std::string& reason);
 
 } // namespace cli
