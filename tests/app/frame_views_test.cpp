@@ -124,6 +124,26 @@ TEST_F(ViewTest, CaptionIsTheDocumentTitleThenQuillon) {
     manager.CloseDocuments(true);
 }
 
+// Opening the log or the contact view destroys the record view and its list.
+TEST_F(ViewTest, LeavingTheRecordViewWithUnsavedRecordsAsksFirst) {
+    AddUnlocker(3);
+    MakeFrame();
+    CVaultixView* records = Content<CVaultixView>();
+    ASSERT_NE(records, nullptr);
+    records->OnManualEntry();
+    for (const int command : {CGOut::kCmdShowLogView, CGOut::kCmdShowContactView}) {
+        m_shown.clear();
+        m_questionAnswer = prompts::Answer::No;
+        Command(command);
+        ASSERT_EQ(m_shown.size(), 1u) << command;
+        EXPECT_EQ(m_shown.front().caption, "确认");
+        EXPECT_EQ(Content<CVaultixView>(), records) << "No keeps the view and its rows";
+    }
+    m_questionAnswer = prompts::Answer::Yes;
+    Command(CGOut::kCmdShowLogView);
+    EXPECT_NE(Content<CLogView>(), nullptr);
+}
+
 TEST_F(ViewTest, ClosingWithUnsavedRecordsAsksFirst) {
     AddUnlocker(3);
     MakeFrame();
