@@ -26,7 +26,10 @@ ImportResult ParseImportText(std::string_view fileBytes, std::optional<int> curr
         record.group = groupText;
         record.barcode = f[1];
         record.model = DashText();
-        record.lockState = LockStateText(f[3]);
+        // 1 (or nothing) is 未解锁 and 0 is 已解锁; anything else stays as
+        // written, so that validation shows it instead of sending "unlocked".
+        const bool knownState = f[3].empty() || f[3] == "0" || f[3] == "1";
+        record.lockState = knownState ? LockStateText(f[3]) : std::string(f[3]);
         record.authCode = f[4];
         result.rows.push_back({line.number, std::move(record)});
     }

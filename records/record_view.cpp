@@ -255,7 +255,12 @@ std::vector<records::FieldError> RowErrors(const CGridListCtrl& list, int row) {
         !records::CellToCp936(barcodeCell, barcode) || records::HoldsRawBytes(barcodeCell);
     unrepresentable.authCode =
         !records::CellToCp936(authCodeCell, authCode) || records::HoldsRawBytes(authCodeCell);
-    return records::CheckRecord(barcode, authCode, unrepresentable);
+    std::vector<records::FieldError> errors =
+        records::CheckRecord(barcode, authCode, unrepresentable);
+    std::string lockState;
+    records::CellToCp936(list.GetItemText(row, records::kColumnLockState), lockState);
+    records::CheckLockState(lockState, errors);
+    return errors;
 }
 
 } // namespace

@@ -47,6 +47,8 @@ constexpr ProblemText kProblemTexts[] = {
     {RecordField::Barcode, FieldProblem::Comma, "条码不能含逗号"},
     {RecordField::Barcode, FieldProblem::WrongLength, "条码须为16字节，现为%zu字节"},
     {RecordField::AuthCode, FieldProblem::WrongLength, "授权码须为空或32字节，现为%zu字节"},
+    {RecordField::LockState, FieldProblem::UnknownValue,
+     "锁状态须为未解锁或已解锁（文件中为1或0）"},
 };
 
 } // namespace
@@ -59,8 +61,15 @@ std::vector<FieldError> CheckRecord(std::string_view barcode, std::string_view a
     return errors;
 }
 
+void CheckLockState(std::string_view stateText, std::vector<FieldError>& errors) {
+    if (stateText != LockedText() && stateText != UnlockedText())
+        errors.push_back({RecordField::LockState, FieldProblem::UnknownValue, stateText.size()});
+}
+
 std::vector<FieldError> CheckRecord(const LockRecord& record, Unrepresentable unrepresentable) {
-    return CheckRecord(record.barcode, record.authCode, unrepresentable);
+    std::vector<FieldError> errors = CheckRecord(record.barcode, record.authCode, unrepresentable);
+    CheckLockState(record.lockState, errors);
+    return errors;
 }
 
 bool IsValidRecord(std::string_view barcode, std::string_view authCode,

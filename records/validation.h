@@ -1,5 +1,7 @@
-// The record rule: a 16-byte barcode and an authorization code that is empty
-// or 32 bytes (lengths in code page 936 bytes). Besides, neither may hold a
+// The record rule: a 16-byte barcode, an authorization code that is empty
+// or 32 bytes (lengths in code page 936 bytes), and a lock state that is one
+// of the two texts (an import line's state other than empty, 0 or 1 stays as
+// it was written and fails here, instead of going out as "unlocked"). Besides, neither may hold a
 // byte that would move or cut the fields of a write line or an export line:
 // CR, LF or NUL in either, a comma in the barcode (an authorization code is
 // the last field, so its commas stay in it).
@@ -15,7 +17,7 @@
 
 namespace records {
 
-enum class RecordField { Barcode, AuthCode };
+enum class RecordField { Barcode, AuthCode, LockState };
 
 enum class FieldProblem {
     Unrepresentable, // the cell's text has a character code page 936 cannot hold
@@ -23,6 +25,7 @@ enum class FieldProblem {
     NulByte,         // holds a NUL byte
     Comma,           // holds a comma (barcode only)
     WrongLength,     // barcode not 16 bytes; authorization code not 0 or 32 bytes
+    UnknownValue,    // a lock state that is neither 未解锁 nor 已解锁
 };
 
 struct FieldError {
@@ -48,7 +51,10 @@ struct Unrepresentable {
 // FieldProblem. Empty: the record is valid.
 std::vector<FieldError> CheckRecord(std::string_view barcode, std::string_view authCode,
                                     Unrepresentable unrepresentable = {});
+// Barcode, authorization code and lock state.
 std::vector<FieldError> CheckRecord(const LockRecord& record, Unrepresentable unrepresentable = {});
+// Adds the lock state's error, if any, to `errors`.
+void CheckLockState(std::string_view stateText, std::vector<FieldError>& errors);
 
 bool IsValidRecord(std::string_view barcode, std::string_view authCode,
                    Unrepresentable unrepresentable = {});

@@ -78,11 +78,12 @@ TEST_F(RecordFileTest, ImportTakesEveryLineEndAndStampsTheCurrentGroup) {
         EXPECT_EQ(Column(1), (std::vector<std::string>{"5", "5", "5"}));
         EXPECT_EQ(Column(2), (std::vector<std::string>{Barcode(1), Barcode(2), Barcode(3)}));
         EXPECT_EQ(Column(3), (std::vector<std::string>{"-", "-", "-"}));
-        EXPECT_EQ(Column(4), (std::vector<std::string>{"未解锁", "已解锁", "已解锁"}));
+        // The third line's state "2" stays as written: an error, not "unlocked".
+        EXPECT_EQ(Column(4), (std::vector<std::string>{"未解锁", "已解锁", "2"}));
         EXPECT_EQ(Column(5), (std::vector<std::string>{AuthCode(1), "", "AB,CD"}));
         EXPECT_EQ(Column(6), (std::vector<std::string>{"", "", ""}));
         EXPECT_EQ(Column(7), (std::vector<std::string>{"", "", ""}));
-        // "AB,CD" is not 32 bytes: the third row is the one error.
+        // "AB,CD" is not 32 bytes and "2" no state: the third row is the one error.
         EXPECT_EQ(RowColours(),
                   (std::vector<ColorRef>{records::kValidEvenRowColour, records::kValidOddRowColour,
                                          records::kInvalidRowColour}));

@@ -111,14 +111,16 @@ TEST(ImportFile, LineRules) {
          {}},
         {"nothing trimmed or unquoted",
          " 1 ,\" B \", x , 0 , \"A\" \r\n",
-         {{1, {"1", "5", "\" B \"", "-", Cp936("已解锁"), " \"A\" ", "", ""}}},
+         {{1, {"1", "5", "\" B \"", "-", " 0 ", " \"A\" ", "", ""}}},
          {}},
+        // A state other than empty, 0 or 1 stays as written, for the record
+        // rule to refuse, instead of going out as "unlocked".
         {"f4 empty, other, Chinese",
          "1,B,0,,A\n1,B,0,2,A\n1,B,0,10,A\n" + Cp936("1,B,0,锁,A\n"),
          {{1, {"1", "5", "B", "-", Cp936("未解锁"), "A", "", ""}},
-          {2, {"2", "5", "B", "-", Cp936("已解锁"), "A", "", ""}},
-          {3, {"3", "5", "B", "-", Cp936("未解锁"), "A", "", ""}},
-          {4, {"4", "5", "B", "-", Cp936("已解锁"), "A", "", ""}}},
+          {2, {"2", "5", "B", "-", "2", "A", "", ""}},
+          {3, {"3", "5", "B", "-", "10", "A", "", ""}},
+          {4, {"4", "5", "B", "-", Cp936("锁"), "A", "", ""}}},
          {}},
     };
     for (const auto& c : cases) {

@@ -69,13 +69,23 @@ TEST(Validation, UnrepresentableFieldGetsOnlyThatError) {
     EXPECT_FALSE(IsValidRecord(kBarcode, "", {.authCode = true}));
 }
 
-TEST(Validation, RecordOverloadChecksBarcodeAndCodeOnly) {
-    LockRecord record{"1", "", kBarcode, "", "", kAuth, "", ""};
+TEST(Validation, RecordOverloadChecksBarcodeCodeAndLockState) {
+    LockRecord record{"1", "", kBarcode, "", LockedText(), kAuth, "", ""};
     EXPECT_TRUE(IsValidRecord(record));
     record.group = "1,2\r\n"; // the group column is the program's own text
     EXPECT_TRUE(IsValidRecord(record));
+    record.lockState = UnlockedText();
+    EXPECT_TRUE(IsValidRecord(record));
     record.authCode = "short";
     EXPECT_EQ(CheckRecord(record).size(), 1u);
+    // An import line's state that is neither 0 nor 1 stays as written.
+    for (const char* state : {"2", " 1", "01", "x", "\"1\"", ""}) {
+        record.lockState = state;
+        ASSERT_EQ(CheckRecord(record).size(), 2u) << state;
+        EXPECT_EQ(CheckRecord(record)[1].field, RecordField::LockState) << state;
+    }
+    EXPECT_EQ(FieldErrorText({RecordField::LockState, FieldProblem::UnknownValue, 1}),
+              Cp936("锁状态须为未解锁或已解锁（文件中为1或0）"));
 }
 
 TEST(Validation, ErrorTexts) {
