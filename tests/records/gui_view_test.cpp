@@ -11,6 +11,7 @@
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -535,6 +536,35 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
             EXPECT_EQ(Commands().at(0), c.firstCommand);
         EXPECT_EQ(View()->GetGroupCombo()->GetCount(), c.comboItemsAfter);
         EXPECT_EQ(m_rig.Unexpected(), 0);
+        m_rig.Stop();
+    }
+}
+
+// Enter on the real deletion questions (native message boxes, real key
+// presses) deletes nothing: No is their default.
+TEST_F(RecordViewTest, EnterOnARealDeletionQuestionDeletesNothing) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "delete all" : "delete group");
+        Start({ValidGroup(1, 2), ValidGroup(2, 2)});
+        Forget();
+        prompts::SetAskHandler({});
+        wxTimer timer;
+        int ticks = 0;
+        timer.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) {
+            wxUIActionSimulator input;
+            if (++ticks == 5)
+                input.Char(WXK_RETURN);
+            else if (ticks % 25 == 0)
+                input.Char(WXK_ESCAPE); // any box still open after 5 s
+        });
+        timer.Start(200);
+        if (all)
+            View()->OnDeleteAllGroups();
+        else
+            View()->OnDeleteGroup();
+        timer.Stop();
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(m_rig.Sim().Groups().size(), 2u);
         m_rig.Stop();
     }
 }
