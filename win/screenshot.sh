@@ -5,42 +5,49 @@
 # scripts/sample-unlocker-state.sh), under Xvfb; the program saves its window
 # once the first group's records are shown (screenshot mode, as a BMP file:
 # the Windows wx has no PNG support), and this script turns it into a PNG.
-# Usage: win/screenshot.sh [BUILD_DIR]   (default build; needs BUILD_DIR/bin/
-# unlocker-sim and BUILD_DIR/win32/bin/Quillon-*-setup.exe)
+# Usage: win/screenshot.sh [BUILD_DIR [win32|win64]]   (default build and
+# win32, the program operators install; win64 takes the 64-bit twin, for
+# machines that cannot run 32-bit programs. Needs BUILD_DIR/bin/unlocker-sim
+# and BUILD_DIR/<twin>/bin/Quillon-*setup.exe)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
 build=$(realpath "${1:-build}")
-setup=$(ls "$build"/win32/bin/Quillon-*-setup.exe | head -n1)
+twin=${2:-win32}
+case "$twin" in
+    win32) wine=/usr/lib/wine/wine ;;
+    win64) wine=/usr/lib/wine/wine64 ;;
+    *) echo "usage: win/screenshot.sh [BUILD_DIR [win32|win64]]" >&2; exit 2 ;;
+esac
+setup=$(ls "$build/$twin"/bin/Quillon-*setup.exe | head -n1)
 out=$PWD/docs/screenshot-windows.png
 
 work=$(mktemp -d /tmp/quillon-winshot-XXXXXX)
-sim_pid=""
 cleanup() {
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    quillon_stop_sim
     WINEPREFIX="$work/wine-prefix" wineserver -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-export WINEPREFIX="$work/wine-prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX="$work/wine-prefix" WINEARCH=$twin WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;mountmgr.sys=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
-DISPLAY="" wineboot -i >/dev/null 2>&1
+DISPLAY="" "$wine" wineboot -i >/dev/null 2>&1
 # No window manager under Xvfb: wine places and sizes its windows itself, so
 # that the maximized window fills the screen.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -type l -name 'com*' -delete
-wine "$setup" /S
+"$wine" "$setup" /S
 
 scripts/sample-unlocker-state.sh "$work/state.txt"
-"$build/bin/unlocker-sim" --link "$WINEPREFIX/dosdevices/com3" --state "$work/state.txt" \
-    >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 50); do [ -e "$WINEPREFIX/dosdevices/com3" ] && break; sleep 0.1; done
+quillon_start_sim "$work/sim.log" \
+    "$build/bin/unlocker-sim" --link "$WINEPREFIX/dosdevices/com3" --state "$work/state.txt"
+quillon_wait_for_port
 
 QUILLON_SCREENSHOT='C:\quillon-window.bmp' xvfb-run -a -s "-screen 0 1280x800x24" \
-    wine 'C:\Program Files\Quillon\Quillon.exe'
+    "$wine" 'C:\Program Files\Quillon\Quillon.exe'
 
 python3 - "$WINEPREFIX/drive_c/quillon-window.bmp" "$out" <<'PY'
 import struct, sys, zlib
