@@ -227,8 +227,10 @@ xdotool key Return
 sleep 1.5
 shot imported
 
+before=$(windows_shown)
 click "${write_unlocker[@]}"
-wait_window '^确认$' # the question before the write; Yes is its default
+wait_more_windows "$before" # the question before the write; Yes is its default
+sleep 0.5
 shot write-question
 xdotool key Return
 wait_window '^Quillon$'
@@ -257,8 +259,10 @@ click "${group_combo[@]}"
 sleep 0.5
 click "${group_item_3[@]}"
 close_boxes
+before=$(windows_shown)
 click "${write_unlocker[@]}"
-wait_window '^确认$'
+wait_more_windows "$before"
+sleep 0.5
 xdotool key Return
 wait_window '^Quillon$'
 shot trouble-partial-write
