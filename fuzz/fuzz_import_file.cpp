@@ -22,8 +22,8 @@ namespace {
 bool IsKnownError(const records::FieldError& error) {
     using records::FieldProblem;
     using records::RecordField;
-    if (error.field != RecordField::Barcode && error.field != RecordField::AuthCode)
-        return false;
+    if (error.field == RecordField::LockState)
+        return error.problem == FieldProblem::UnknownValue;
     switch (error.problem) {
     case FieldProblem::Unrepresentable:
     case FieldProblem::LineBreak:
@@ -32,6 +32,8 @@ bool IsKnownError(const records::FieldError& error) {
         return true;
     case FieldProblem::Comma: // an authorization code keeps its commas
         return error.field == RecordField::Barcode;
+    case FieldProblem::UnknownValue: // lock states only
+        return false;
     }
     return false;
 }
@@ -52,19 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(row.lineNumber > previousLine);
         previousLine = row.lineNumber;
         FUZZ_CHECK(row.record.group == records::CurrentGroupText(currentGroup));
-        FUZZ_CHECK(row.record.lockState == records::LockedText() ||
-                   row.record.lockState == records::UnlockedText());
+        // A state other than empty, 0 or 1 stays as written, and is an error.
+        const bool knownState = row.record.lockState == records::LockedText() ||
+                                row.record.lockState == records::UnlockedText();
 
         const auto errors = records::CheckRecord(row.record);
-        bool authCodeSeen = false;
+        int lastField = 0;
+        bool stateError = false;
         for (const records::FieldError& error : errors) {
             FUZZ_CHECK(IsKnownError(error));
             FUZZ_CHECK(!records::FieldErrorText(error).empty());
-            if (error.field == records::RecordField::AuthCode)
-                authCodeSeen = true;
-            else
-                FUZZ_CHECK(!authCodeSeen); // barcode errors come first
+            // Barcode errors first, then the code's, then the state's.
+            FUZZ_CHECK(static_cast<int>(error.field) >= lastField);
+            lastField = static_cast<int>(error.field);
+            stateError = stateError || error.field == records::RecordField::LockState;
         }
+        FUZZ_CHECK(stateError == !knownState);
         if (errors.empty()) {
             FUZZ_CHECK(row.record.barcode.size() == records::kBarcodeLength);
             FUZZ_CHECK(row.record.authCode.empty() ||

@@ -68,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t row = 0;
     for (const unlocker_sim::Group& group : unlocker.groups) {
         for (const unlocker_sim::LockRecord& record : group.records) {
+            // A line with a NUL byte is no record to the program: unreadable.
+            const std::string fields = record.barcode + record.model + record.lockState +
+                                       record.authCode + record.collectedAt + record.method;
+            if (fields.find('\0') != std::string::npos)
+                continue;
             FUZZ_CHECK(row < rows.size());
             FUZZ_CHECK(rows[row].group == std::to_string(group.number));
             FUZZ_CHECK(rows[row].barcode == record.barcode);
