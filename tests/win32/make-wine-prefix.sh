@@ -41,9 +41,19 @@ export WINEPREFIX="$prefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES="ms
 unset DISPLAY WAYLAND_DISPLAY
 
 start=$(date +%s%N)
-"$loader" wineboot -i >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
+# A 64-bit prefix on a machine that cannot run 32-bit programs: wineboot's
+# 32-bit part fails, and it may say so in its status although the 64-bit
+# prefix is complete. The registry files tell.
+status=0
+"$loader" wineboot -i >"$prefix.log" 2>&1 || status=$?
 # Wait until the prefix's wine server has written the registry and ended.
 wineserver -w
+if [ ! -f "$prefix/system.reg" ] || [ ! -d "$prefix/dosdevices" ]; then
+    cat "$prefix.log" >&2
+    echo "wineboot (status $status) left no complete prefix in $prefix" >&2
+    exit 1
+fi
+[ "$status" -eq 0 ] || echo "wineboot ended with status $status; the prefix is complete"
 # wineboot links com1.. to the machine's serial devices; the tests decide
 # which ports exist.
 find "$prefix/dosdevices" -maxdepth 1 -type l -name 'com*' -delete
