@@ -65,12 +65,18 @@ wxString WxFilter(wxString filter) {
 Answer Ask(const Request& request) {
     if (TheAskHandler())
         return TheAskHandler()(request);
-    switch (wxMessageBox(request.text, request.caption, StyleOf(request), request.parent)) {
-    case wxYES:
+    wxMessageDialog box(request.parent, request.text, request.caption, StyleOf(request));
+    // The buttons speak the program's language whatever the system's locale
+    // (the toolkit's own labels follow the locale: "Yes", "No" under C).
+    box.SetYesNoCancelLabels(wxString::FromUTF8("是(&Y)"), wxString::FromUTF8("否(&N)"),
+                             wxString::FromUTF8("取消"));
+    box.SetOKLabel(wxString::FromUTF8("确定"));
+    switch (box.ShowModal()) {
+    case wxID_YES:
         return Answer::Yes;
-    case wxNO:
+    case wxID_NO:
         return Answer::No;
-    case wxCANCEL:
+    case wxID_CANCEL:
         return Answer::Cancel;
     default:
         return Answer::Ok;
