@@ -2,6 +2,7 @@
 // record file, and exporting the list to one.
 #include "records/record_view.h"
 
+#include "app/device_task.h"
 #include "app/prompts.h"
 #include "oplog/oplog.h"
 #include "records/cell_text.h"
@@ -9,6 +10,7 @@
 #include "records/record_file.h"
 #include "records/record_file_io.h"
 #include "text/cp936.h"
+#include "transfer/operator_texts.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <new>
@@ -45,15 +47,26 @@ void CVaultixView::OnImportAuthCodes() {
     const wxString path = prompts::ChooseFile(RecordFileRequest(this, false));
     if (path.empty())
         return;
+    // Read on a worker thread behind the progress dialog: a slow disk or a
+    // large file never freezes the window. The log line follows once the
+    // file was opened.
     std::string bytes;
-    records::ReadFileResult result;
-    try {
-        result = records::ReadWholeFile(FileName(path), bytes, [&path] {
-            WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(),
-                     LogPath(path).c_str());
-        });
-    } catch (const std::bad_alloc&) {
-        prompts::Tell(records::Ui("内存不足!"), this);
+    records::ReadFileResult result = records::ReadFileResult::CannotOpen;
+    bool opened = false;
+    bool outOfMemory = false;
+    const std::string fileName = FileName(path);
+    RunDeviceTask(this, records::Ui("正在读取文件…"), [&] {
+        try {
+            result = records::ReadWholeFile(fileName, bytes, [&opened] { opened = true; });
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        return 0;
+    });
+    if (opened)
+        WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(), LogPath(path).c_str());
+    if (outOfMemory) {
+        prompts::Tell(records::Ui(transfer::kOutOfMemoryText), this);
         return;
     }
     switch (result) {
