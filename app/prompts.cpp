@@ -96,8 +96,9 @@ Answer AskView(wxWindow* view, const wxString& text, const wxString& caption, Bu
 wxString ChooseFile(const FileRequest& request) {
     if (TheFileHandler())
         return TheFileHandler()(request);
-    const long style =
-        request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    // The replace question is the program's own (below), in Chinese and
+    // about the name that will really be written.
+    const long style = request.save ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     wxFileDialog dialog(request.parent, wxEmptyString, wxEmptyString, request.initialName,
                         WxFilter(request.filter), style);
     if (dialog.ShowModal() != wxID_OK)
@@ -106,18 +107,16 @@ wxString ChooseFile(const FileRequest& request) {
     // The extension completes only a new name typed in a save dialog: a file
     // chosen to open, or one that exists as typed, is taken as it is.
     if (request.save && !request.extension.empty() && !name.HasExt() && !name.FileExists() &&
-        !wxDirExists(name.GetFullPath())) {
+        !wxDirExists(name.GetFullPath()))
         name.SetExt(request.extension);
-        // The dialog asked about the name as typed; ask again for the real
-        // one. The text is joined, not formatted: a narrow format string
-        // with Chinese text goes through the C library's locale, which wx
-        // leaves at "C", and that crashed the program.
-        if (request.save && name.FileExists() &&
-            Ask({request.parent, name.GetFullPath() + wxString::FromUTF8(" 已存在。\n要替换它吗？"),
-                 request.parent ? request.parent->GetLabel() : wxString(), Buttons::YesNo,
-                 Icon::Warning, true}) != Answer::Yes)
-            return wxString();
-    }
+    // The text is joined, not formatted: a narrow format string with Chinese
+    // text goes through the C library's locale, which wx leaves at "C", and
+    // that crashed the program.
+    if (request.save && name.FileExists() &&
+        Ask({request.parent, name.GetFullPath() + wxString::FromUTF8(" 已存在。\n要替换它吗？"),
+             request.parent ? request.parent->GetLabel() : wxString(), Buttons::YesNo,
+             Icon::Warning, true}) != Answer::Yes)
+        return wxString();
     return name.GetFullPath();
 }
 

@@ -315,22 +315,41 @@ wxString SaveDialogTyping(wxWindow* parent, const wxString& typed) {
 
 } // namespace
 
-// A name typed without extension whose .txt file exists gets the program's
-// own overwrite question (the dialog asked about the name as typed); it used
-// to crash the program while building that question.
-TEST_F(RecordFileTest, TheSaveDialogAsksBeforeReplacingTheTxtFileOfATypedName) {
-    Start({MixedGroup(1)});
-    const std::filesystem::path dir = m_rig.Dir();
-    test_files::WriteFile(dir / "codes.txt", "kept\r\n");
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(dir); // where the dialog opens
-    m_rig.Answers().push_back(prompts::Answer::No);
-    const wxString chosen = SaveDialogTyping(m_rig.Frame(), "codes");
-    std::filesystem::current_path(before);
-    EXPECT_TRUE(chosen.empty()) << "No keeps the file: " << chosen.utf8_string();
-    ASSERT_EQ(m_rig.Prompts().size(), 1u);
-    EXPECT_NE(m_rig.Prompts()[0].text.find("codes.txt 已存在。"), std::string::npos)
-        << m_rig.Prompts()[0].text;
-    EXPECT_TRUE(m_rig.Prompts()[0].defaultNo);
-    EXPECT_EQ(test_files::ReadFile(dir / "codes.txt"), "kept\r\n");
+// Names as the operator types them into the real save dialog: ".txt" is
+// added only to a new name without one, and replacing a file is the
+// program's own question, in Chinese, with No as its default. A name typed
+// without extension whose .txt file exists used to crash the program while
+// that question was built; a name that existed as typed got the toolkit's
+// question (in English under the C locale).
+TEST_F(RecordFileTest, TheSaveDialogTakesTypedNamesAndAsksBeforeReplacing) {
+    struct Case {
+        const char* typed;
+        const char* chosen; // "" when the answer No kept the file
+        bool asked;
+    };
+    const Case cases[] = {
+        {"codes", "", true},
+        {"codes.txt", "", true},
+        {"new", "new.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Start({MixedGroup(1)});
+        const std::filesystem::path dir = m_rig.Dir();
+        test_files::WriteFile(dir / "codes.txt", "kept\r\n");
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(dir); // where the dialog opens
+        m_rig.Answers().push_back(prompts::Answer::No);
+        const wxString chosen = SaveDialogTyping(m_rig.Frame(), c.typed);
+        std::filesystem::current_path(before);
+        EXPECT_EQ(chosen.utf8_string(), *c.chosen ? (dir / c.chosen).string() : "");
+        ASSERT_EQ(m_rig.Prompts().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_NE(m_rig.Prompts()[0].text.find("codes.txt 已存在。"), std::string::npos)
+                << m_rig.Prompts()[0].text;
+            EXPECT_TRUE(m_rig.Prompts()[0].defaultNo);
+        }
+        EXPECT_EQ(test_files::ReadFile(dir / "codes.txt"), "kept\r\n");
+        m_rig.Stop();
+    }
 }
