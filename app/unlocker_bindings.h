@@ -1,5 +1,5 @@
 // Where the record view finds the unlocker: the application's main window
-// offers the six device operations (CMainFrame over the library it loaded;
+// offers the device operations (CMainFrame over the library it loaded;
 // the record tests' frame likewise).
 #pragma once
 

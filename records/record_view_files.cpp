@@ -79,7 +79,10 @@ void CVaultixView::OnImportAuthCodes() {
         prompts::Tell(records::Ui("所选的不是普通文件，无法导入电子锁授权信息！"), this);
         return;
     case records::ReadFileResult::TooLarge:
-        prompts::Tell(records::Ui("文件太大（超过 16 MiB），无法导入电子锁授权信息！"), this);
+        prompts::Tell(
+            wxString::Format(records::Ui("文件太大（超过 %d MiB），无法导入电子锁授权信息！"),
+                             static_cast<int>(records::kMaxRecordFileBytes >> 20)),
+            this);
         return;
     case records::ReadFileResult::ReadError:
         // The list stays as it was: it is emptied only for a file read whole.

@@ -24,17 +24,17 @@
 namespace {
 
 // One run of the transfer rules through the main window's operations, on the
-// worker thread of RunDeviceTask; false when the main window offers none.
-bool RunTransfer(wxWindow* view, const wxString& what,
+// worker thread of RunDeviceTask; nothing runs when the main window offers
+// none, and the caller's outcome keeps its failed default.
+void RunTransfer(wxWindow* view, const wxString& what,
                  const std::function<void(transfer::UnlockerOperations&)>& work) {
     transfer::UnlockerOperations* unlocker = FindUnlockerOperations();
     if (!unlocker)
-        return false;
+        return;
     RunDeviceTask(view, what, [unlocker, &work] {
         work(*unlocker);
         return 0;
     });
-    return true;
 }
 
 wxString AppTitle() {
@@ -228,7 +228,7 @@ void CVaultixView::OnWriteToUnlocker() {
         wxString::Format(records::Ui("正在写入 %d 条记录…"), static_cast<int>(rows.size()));
     transfer::WriteOutcome outcome;
     outcome.total = static_cast<int>(rows.size());
-    outcome.stoppedSilent = true; // until the rule ran: no unlocker offered
+    outcome.stoppedNoPort = true; // until the rule ran: no unlocker offered
     RunTransfer(this, what, [&](transfer::UnlockerOperations& u) {
         outcome = transfer::WriteGroup(u, group, rows);
     });

@@ -1,4 +1,4 @@
-// The six device operations over the linked library (quillon-cli, the tests
+// The device operations over the linked library (quillon-cli, the tests
 // of the transfer rules).
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "transfer/transfers.h"
 
+#include "linklib/vaultix.h"
 #include "records/write_text.h"
 #include "text/leading_int.h"
 
@@ -111,8 +112,8 @@ WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
     int silentInARow = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int result = unlocker.WriteOneLock(records::WriteLine(rows[i]));
-        if (result == -2) { // no port: nothing went out, nothing more can
-            outcome.stoppedSilent = true;
+        if (result == VAULTIX_NO_PORT) { // nothing went out, nothing more can
+            outcome.stoppedNoPort = true;
             break;
         }
         ++outcome.sent;
@@ -134,7 +135,7 @@ WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
         }
     }
     // A silent or gone unlocker would not answer the read-back either.
-    if (options.verify && group && !outcome.stoppedSilent)
+    if (options.verify && group && !outcome.stoppedSilent && !outcome.stoppedNoPort)
         CompareReadBack(outcome, rows, ReadGroupRecords(unlocker, *group));
     return outcome;
 }
@@ -149,6 +150,8 @@ std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> gro
         text += "，未发送 " + n(outcome.total - outcome.sent) + " 条";
     if (outcome.stoppedSilent)
         text += "\n解锁器连续 " + n(kSilentLinesToStop) + " 条记录没有应答，写入已停止";
+    if (outcome.stoppedNoPort)
+        text += "\n解锁器未连接，写入已停止";
     if (outcome.stoppedByCaller)
         text += "\n写入已中断";
     if (outcome.verifyReadFailed)

@@ -59,7 +59,8 @@ struct WriteOutcome {
     int accepted = 0;           // answered with a bare OK
     int refused = 0;            // answered with text
     int unanswered = 0;         // no answer within the time limit
-    bool stoppedSilent = false; // kSilentLinesToStop unanswered in a row, or no port
+    bool stoppedSilent = false; // kSilentLinesToStop unanswered in a row
+    bool stoppedNoPort = false; // the port was gone: nothing more could go out
     bool stoppedByCaller = false;
 
     // The group read back after the lines: compared with what was sent, in
@@ -70,7 +71,9 @@ struct WriteOutcome {
     int extra = 0;   // in the group, not sent
     int changed = 0; // at the same place, different
 
-    bool Stopped() const { return flushFailed || stoppedSilent || stoppedByCaller; }
+    bool Stopped() const {
+        return flushFailed || stoppedSilent || stoppedNoPort || stoppedByCaller;
+    }
     bool Verified() const {
         return verifyRan && !verifyReadFailed && missing == 0 && extra == 0 && changed == 0;
     }

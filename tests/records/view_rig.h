@@ -2,7 +2,7 @@
 // real link library: the library (libvaultix.so of this build) is loaded by
 // file name as the program loads it, the simulator answers in-process as
 // COM3 of a private port directory, and a small top-level frame offers the
-// six device operations over the loaded library with the main frame's
+// device operations over the loaded library with the main frame's
 // binding (LibraryBinding).
 // Shared by the GUI tests and the benchmark; no test framework in here.
 #pragma once

@@ -70,7 +70,8 @@ bool ReadImportFile(const std::string& path, std::string& bytes, std::string& re
         reason = "无法打开文件：" + path + ErrnoText(errno);
         return false;
     case records::ReadFileResult::TooLarge:
-        reason = "文件太大（超过 16 MiB）：" + path;
+        reason = "文件太大（超过 " + std::to_string(records::kMaxRecordFileBytes >> 20) +
+                 " MiB）：" + path;
         return false;
     case records::ReadFileResult::ReadError:
         reason = "读取文件失败：" + path + ErrnoText(errno);

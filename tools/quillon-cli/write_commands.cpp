@@ -147,8 +147,10 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
     std::string stopReason;
     if (outcome.stoppedByCaller)
         stopReason = "interrupted";
+    else if (outcome.stoppedNoPort)
+        stopReason = "no_port";
     else if (outcome.stoppedSilent)
-        stopReason = sent < total && outcome.unanswered == 0 ? "no_port" : "no_reply";
+        stopReason = "no_reply";
     if (!stopReason.empty() && sent < total)
         report.Data()["stopped_at_line"] = check.rows[sent].lineNumber;
     report.Data()["accepted"] = outcome.accepted;
