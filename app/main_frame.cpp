@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <wx/accel.h>
 #include <wx/display.h>
@@ -115,8 +116,11 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
     InitStatusBar(kStatusIndicators, 4);
     EnableDocking(kDockAnySide);
 
-    wxAcceleratorEntry keys[] = {{wxACCEL_NORMAL, WXK_F1, GuiCapOutBar::kCmdAppAbout}};
-    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    // F1 the About box; Ctrl and a digit the navigation items, from anywhere.
+    std::vector<wxAcceleratorEntry> keys{{wxACCEL_NORMAL, WXK_F1, GuiCapOutBar::kCmdAppAbout}};
+    for (const CGOut::Item& item : CGOut::Items())
+        keys.emplace_back(wxACCEL_CTRL, item.shortcutDigit, item.commandId);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
 
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -330,6 +334,11 @@ template <class View> View* CMainFrame::ShowContentView() {
         records != nullptr && !records->ConfirmDiscardChanges())
         return nullptr;
 
+    // The keyboard focus must not go down with the old view: a window without
+    // a focused control takes no keys, not even Ctrl and a digit.
+    wxWindow* focus = FindFocus();
+    const bool focusInView = current != nullptr && focus != nullptr &&
+                             (focus == current || current->IsDescendant(focus));
     int sash = m_splitter->GetSashPosition();
     if (current != nullptr) {
         m_splitter->Unsplit(current);
@@ -341,6 +350,8 @@ template <class View> View* CMainFrame::ShowContentView() {
     view->OnInitialUpdate();
     m_splitter->SplitVertically(m_navView, view, sash);
     m_splitter->UpdateSize();
+    if (focusInView)
+        view->SetFocus();
     return view;
 }
 

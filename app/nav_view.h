@@ -3,6 +3,8 @@
 // frame, whose handlers connect the unlocker or replace the right-hand view.
 #pragma once
 
+#include <span>
+
 #include "app/toolkit/gui_out_look.h"
 #include "app/toolkit/gui_out_look_view.h"
 
@@ -14,6 +16,17 @@ public:
     static constexpr int kCmdShowLogView = 32787;     // "查看操作日志"
     static constexpr int kCmdShowContactView = 32790; // "联系信息"
     static constexpr int kInitialWidth = 120;         // pane width at creation
+
+    // An item of the column: its command, caption (UTF-8), image of the
+    // navigation strip and the digit that chooses it with Ctrl anywhere in
+    // the window.
+    struct Item {
+        int commandId;
+        const char* caption;
+        int image;
+        char shortcutDigit;
+    };
+    static std::span<const Item> Items();
 
     CGOut() = default;
 

@@ -3,6 +3,7 @@
 #include "app/app_paths.h"
 #include "app/instance_lock.h"
 #include "app/main_frame.h"
+#include "app/wx_chinese_texts.h"
 #include "app/prompts.h"
 #include "app/quillon_doc.h"
 #include "app/screenshot_mode.h"
@@ -95,6 +96,7 @@ void CQuillonApp::WriteExitLine() {
 }
 
 bool CQuillonApp::OnInit() {
+    UseChineseWxTexts();
     m_strAppDir = ProgramDirectory();
     m_strVersion = kVersion;
     OpenOperationLog();

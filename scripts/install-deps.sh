@@ -4,6 +4,10 @@
 # fonts-wqy-microhei gives the Chinese texts of the interface a font.
 # clang and libclang-rt-14-dev (libFuzzer and the sanitizers' runtime of
 # clang 14) build the fuzz targets.
+# libgtk-3-dev names the hand-drawn controls for screen readers (ATK);
+# wx3.2-i18n holds wx's own Chinese texts, compiled into the program;
+# at-spi2-core, dbus-x11 and python3-pyatspi read the accessibility tree in
+# the tests.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -11,7 +15,8 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
-    libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
+    libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n xvfb xauth fonts-wqy-microhei
+    at-spi2-core dbus-x11 python3-pyatspi
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
     clang libclang-rt-14-dev
 )

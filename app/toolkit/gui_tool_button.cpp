@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
+#include "app/toolkit/accessible_text.h"
 #include "app/toolkit/gui_command.h"
 #include "app/toolkit/gui_draw_layer.h"
 
@@ -33,6 +34,7 @@ bool CGuiToolButton::Create(wxWindow* parent, int commandId, const GuiIcon& icon
     m_style = GuiDrawLayer::m_Style;
     if (!tooltip.empty())
         SetToolTip(tooltip);
+    UpdateAccessibleText();
     Bind(wxEVT_PAINT, &CGuiToolButton::OnPaint, this);
     Bind(wxEVT_KEY_DOWN, &CGuiToolButton::OnKeyDown, this);
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
@@ -53,8 +55,18 @@ bool CGuiToolButton::Create(wxWindow* parent, int commandId, const GuiIcon& icon
 
 void CGuiToolButton::SetCaption(const wxString& caption) {
     m_caption = caption;
+    UpdateAccessibleText();
     InvalidateBestSize();
     Refresh();
+}
+
+// A screen reader reads the caption (the port, the battery, the version); a
+// button with only an icon is read by its tool-tip.
+void CGuiToolButton::UpdateAccessibleText() {
+    const wxString tip = GetToolTipText();
+    SetAccessibleText(this, m_caption.empty() ? tip : m_caption,
+                      m_menu ? AccessibleRole::PushButton : AccessibleRole::Label,
+                      m_caption.empty() ? wxString() : tip);
 }
 
 void CGuiToolButton::SethIcon(const GuiIcon& icon) {

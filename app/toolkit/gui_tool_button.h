@@ -51,6 +51,7 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void Activate();
+    void UpdateAccessibleText();
 
     int m_commandId = 0;
     GuiIcon m_icon;

@@ -10,8 +10,12 @@
 #include "app/toolkit/gui_mini_tool.h"
 #include "oplog/log_view.h"
 #include "records/record_view.h"
+#include "ui/reportlist/grid_list_ctrl.h"
+
+#include <functional>
 
 #include <wx/docview.h>
+#include <wx/uiaction.h>
 #include <wx/splitter.h>
 #include <wx/weakref.h>
 
@@ -82,6 +86,29 @@ TEST_F(ViewTest, SwitchingReplacesTheViewOnlyWhenTheClassDiffers) {
         EXPECT_EQ(m_frame->GetClientSplitter()->GetWindow1(), m_frame->GetNavigationView());
     }
     EXPECT_NE(Content<CVaultixView>(), nullptr);
+}
+
+// Ctrl and a digit choose a navigation item from anywhere in the window,
+// also while the record list has the keyboard focus.
+TEST_F(ViewTest, CtrlAndADigitChooseTheNavigationItems) {
+    MakeFrame();
+    auto* view = Content<CVaultixView>();
+    ASSERT_NE(view, nullptr);
+    view->GetRecordList()->SetFocus();
+    Pump();
+    const struct {
+        char digit;
+        std::function<bool()> shown;
+    } steps[] = {
+        {'3', [this] { return Content<CLogView>() != nullptr; }},
+        {'4', [this] { return Content<CAboutView>() != nullptr; }},
+        {'2', [this] { return Content<CVaultixView>() != nullptr; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.digit);
+        wxUIActionSimulator().Char(step.digit, wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil(step.shown, 3000));
+    }
 }
 
 TEST_F(ViewTest, AFailedConnectShowsTheRecordViewWhateverWasShown) {

@@ -178,7 +178,7 @@ TEST_F(ToolkitFixture, TabReachesTheColumnAndKeysChooseItems) {
     EXPECT_TRUE(m_bar->GetMenuButton()->HasFocus());
     wxUIActionSimulator().Char(WXK_TAB);
     Pump();
-    ASSERT_TRUE(items.HasFocus());
+    ASSERT_TRUE(items.GetItemWindow(0)->HasFocus());
     EXPECT_EQ(items.GetFocusItem(), 0);
     m_commands.clear();
     wxUIActionSimulator input;
@@ -190,6 +190,33 @@ TEST_F(ToolkitFixture, TabReachesTheColumnAndKeysChooseItems) {
     input.Char(WXK_SPACE);
     Pump();
     EXPECT_EQ(m_commands, (std::vector<int>{32787, 32786}));
+    // The focus moved from item to item (a screen reader follows it), and
+    // Tab leaves the column as one stop.
+    EXPECT_TRUE(items.GetItemWindow(1)->HasFocus());
+    input.Char(WXK_TAB);
+    Pump();
+    EXPECT_FALSE(items.IsDescendant(wxWindow::FindFocus()));
+}
+
+// A column shorter than its items scrolls: the wheel and the keyboard bring
+// the last item into view, and a click there chooses it.
+TEST_F(ToolkitFixture, AShortColumnScrollsToEveryItem) {
+    CGuiOutLook& items = m_nav->m_wndOutlook;
+    m_frame->SetSize(800, 200);
+    Pump(20);
+    const int last = items.GetItemCount() - 1;
+    ASSERT_GT(items.GetItemRect(last).GetBottom(), items.GetClientSize().y)
+        << "the column is not short";
+    ClickAt(&items, items.GetItemRect(0).GetPosition() + wxPoint(5, 5));
+    wxUIActionSimulator().Char(WXK_END);
+    Pump(20);
+    const wxRect shown = items.GetItemRect(last);
+    EXPECT_TRUE(wxRect(items.GetClientSize()).Contains(shown))
+        << "the last item at " << shown.y << ".." << shown.GetBottom() << " of "
+        << items.GetClientSize().y;
+    m_commands.clear();
+    ClickAt(&items, shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
+    EXPECT_EQ(m_commands, std::vector<int>{32790});
 }
 
 TEST_F(ToolkitFixture, StatusButtonChangesAndAutoSizeWidensTheTool) {
