@@ -150,7 +150,7 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
         [this](PortWatcher::Change change) {
             CallAfter([this, change] { OnPortsChanged(change); });
         },
-        this);
+        GetHandle());
 }
 
 CMainFrame::~CMainFrame() {

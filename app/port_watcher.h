@@ -3,11 +3,12 @@
 //
 // Linux: inotify on /dev (ttyACM*, ttyUSB*), or on $VAULTIX_PORT_DIR (COM*)
 // when that is set, as the link library then opens nothing else. Windows:
-// WM_DEVICECHANGE for ports, as it reaches the given top-level window.
+// WM_DEVICECHANGE for ports, as it reaches the given top-level window (its
+// window procedure subclassed).
 //
 // Linux calls back on the watcher's own thread, Windows on the window's
 // thread; a window receiving the changes posts them to itself (CallAfter).
-// No wx here on Linux: quillon-cli waits with the same watcher.
+// No wx here: quillon-cli waits with the same watcher.
 #pragma once
 
 #include <functional>
@@ -19,8 +20,8 @@ public:
     enum class Change { Appeared, Disappeared };
     using Callback = std::function<void(Change)>;
 
-    // `window`: the top-level wxWindow whose messages carry the changes
-    // (Windows only; ignored elsewhere).
+    // `window`: the native handle of the top-level window whose messages
+    // carry the changes (Windows: its HWND; ignored elsewhere).
     explicit PortWatcher(Callback callback, void* window = nullptr);
     ~PortWatcher();
     PortWatcher(const PortWatcher&) = delete;
