@@ -49,6 +49,11 @@ int LibraryBinding::GetVersion(char* version) const {
     return getVersion ? getVersion(version) : kMissingExport;
 }
 
+void LibraryBinding::Disconnect() const {
+    if (auto disconnect = Find<vaultix_disconnect_fn>(VAULTIX_NAME_DISCONNECT))
+        disconnect();
+}
+
 int LibraryBinding::Flush() {
     auto flush = Find<vaultix_flush_fn>(VAULTIX_NAME_FLUSH);
     return flush ? flush() : kMissingExport;

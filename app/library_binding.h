@@ -33,6 +33,9 @@ public:
     // found no unlocker.
     int Connect(char* portName, char* battery) const;
     int GetVersion(char* version) const;
+    // Closes the port of the last connect: the operations then fail at once
+    // with "no port open" instead of talking to a device that is gone.
+    void Disconnect() const;
 
     int Flush() override;
     int Write(const std::string& text) override;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <wx/accel.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/splitter.h>
@@ -96,7 +97,8 @@ void CMainFrame::SetExitFunction(ExitFunction exit) {
 
 CMainFrame::CMainFrame(const wxString& libraryDirectory)
     : CGuiFrameWnd(nullptr, wxID_ANY, "Quillon"), m_startupTimer(this, kStartupTimer),
-      m_screenshotTimer(this, kScreenshotTimer) {
+      m_screenshotTimer(this, kScreenshotTimer), m_settleTimer(this, kSettleTimer),
+      m_closePortTimer(this, kClosePortTimer) {
     if (!m_library.Load(libraryDirectory)) {
         prompts::Ask({nullptr, U8("无法加载解锁器动态链接库文件，请重新安装！"), U8("错误"),
                       prompts::Buttons::Ok, prompts::Icon::Error});
@@ -146,11 +148,19 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
     SetTitle("Quillon");
     ApplyLook(kStyleOffice2003);
     m_startupTimer.StartOnce(kStartupDelayMs);
+    // The watcher's thread posts to the window; what is still queued when
+    // the window goes is dropped with it.
+    m_portWatcher = std::make_unique<PortWatcher>(
+        [this](PortWatcher::Change change) {
+            CallAfter([this, change] { OnPortsChanged(change); });
+        },
+        GetHandle());
 }
 
 CMainFrame::~CMainFrame() {
-    m_startupTimer.Stop();
-    m_screenshotTimer.Stop();
+    m_portWatcher.reset();
+    for (wxTimer* timer : {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer})
+        timer->Stop();
     m_library.Unload();
 }
 
@@ -262,31 +272,98 @@ CGuiToolButton* CMainFrame::GetStatusButton(int commandId) const {
 // --- connect -----------------------------------------------------------------
 
 void CMainFrame::OnConnectUnlocker() {
+    ConnectUnlocker(false);
+}
+
+void CMainFrame::ConnectUnlocker(bool automatic) {
+    m_settleTimer.Stop();
     char port[kPortFieldSize] = {};
     char battery[kBatteryFieldSize] = {};
     const wxString searching = U8("正在搜索解锁器…");
-    const int result =
-        RunDeviceTask(this, searching, [&] { return m_library.Connect(port, battery); });
+    int result = RunDeviceTask(this, searching, [&] { return m_library.Connect(port, battery); });
+    // The search opened a port of its own: a close still waiting for an
+    // earlier one must not take it.
+    m_closePortTimer.Stop();
     port[kPortFieldSize - 1] = '\0';
     battery[kBatteryFieldSize - 1] = '\0';
+    char version[kVersionFieldSize] = {};
+    if (result == 0) {
+        // An unlocker that hangs up right after the search is not connected.
+        result = RunDeviceTask(this, U8("正在读取解锁器的软件版本…"),
+                               [&] { return m_library.GetVersion(version); });
+        version[kVersionFieldSize - 1] = '\0';
+        if (result != 0)
+            m_library.Disconnect();
+    }
 
     if (result != 0) {
         SetDisconnectedState();
         FitStatusTools();
+        // A device that appeared and is no unlocker is nothing to report.
+        if (automatic)
+            return;
         prompts::Tell(U8(transfer::kConnectFailedText), this);
     } else {
         SetConnectedState(port, battery);
-        // A failed query leaves the field as it was: cleared, so the label
-        // shows an empty version.
-        char version[kVersionFieldSize] = {};
-        RunDeviceTask(this, searching, [&] { return m_library.GetVersion(version); });
-        version[kVersionFieldSize - 1] = '\0';
         if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
             button->SetCaption(U8("   软件版本号: ") + FromDevice(version));
         FitStatusTools();
         prompts::Tell(U8("连接解锁器成功!"), this);
     }
     OnShowRecordView();
+}
+
+// --- the ports coming and going ------------------------------------------------
+
+void CMainFrame::OnPortsChanged(PortWatcher::Change change) {
+    if (IsBeingDeleted())
+        return;
+    if (!m_strPort.empty()) {
+        // Another device coming or going changes nothing; only our own port.
+        if (!PortPresent(std::string(m_strPort.utf8_str())))
+            LoseConnection();
+        return;
+    }
+    if (change == PortWatcher::Change::Appeared)
+        m_settleTimer.StartOnce(kSettleDelayMs);
+}
+
+void CMainFrame::OnSettled() {
+    // Connected meanwhile, or the start-up connect is still to come.
+    if (!m_strPort.empty() || m_startupTimer.IsRunning())
+        return;
+    // Never in the middle of the operator's work: once it is over.
+    if (OperatorBusy()) {
+        m_settleTimer.StartOnce(kSettleDelayMs);
+        return;
+    }
+    ConnectUnlocker(true);
+}
+
+bool CMainFrame::OperatorBusy() const {
+    if (DeviceTaskRunning() || prompts::Showing())
+        return true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog != nullptr && dialog->IsModal())
+            return true;
+    }
+    return false;
+}
+
+void CMainFrame::LoseConnection() {
+    SetDisconnectedState();
+    FitStatusTools();
+    ClosePortWhenIdle();
+}
+
+void CMainFrame::ClosePortWhenIdle() {
+    // A device call on the worker thread may be using the port (it ends at
+    // once on a device that is gone).
+    if (DeviceTaskRunning()) {
+        m_closePortTimer.StartOnce(kClosePortRetryMs);
+        return;
+    }
+    m_library.Disconnect();
 }
 
 void CMainFrame::SetConnectedState(const char* portField, const char* batteryField) {
@@ -418,6 +495,10 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
             m_screenshotTimer.StartOnce(kScreenshotDelayMs);
     } else if (event.GetId() == kScreenshotTimer) {
         TakeScreenshotAndExit();
+    } else if (event.GetId() == kSettleTimer) {
+        OnSettled();
+    } else if (event.GetId() == kClosePortTimer) {
+        ClosePortWhenIdle();
     }
     event.Skip();
 }
@@ -442,8 +523,9 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     }
     // The frame goes, taking the library (and the open port) with it; then
     // the process ends at once. The exit step does not run.
-    m_startupTimer.Stop();
-    m_screenshotTimer.Stop();
+    m_portWatcher.reset();
+    for (wxTimer* timer : {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer})
+        timer->Stop();
     m_library.Unload();
     Destroy();
     ExitProcess(0);

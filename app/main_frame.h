@@ -1,16 +1,19 @@
 // CMainFrame: the program's main window. It binds the device link library,
-// connects to the unlocker (by itself once, shortly after start-up, and on
-// the navigation item), shows port, battery and version in the caption bar,
-// switches the right-hand view and the look.
+// connects to the unlocker (by itself shortly after start-up and when a
+// serial device appears while not connected, and on the navigation item),
+// shows port, battery and version in the caption bar for as long as the port
+// is there, switches the right-hand view and the look.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <wx/string.h>
 #include <wx/timer.h>
 
 #include "app/app_paths.h"
 #include "app/library_binding.h"
+#include "app/port_watcher.h"
 #include "app/toolkit/gui_frame_wnd.h"
 #include "app/unlocker_bindings.h"
 
@@ -35,6 +38,12 @@ public:
     static constexpr int kIdVersionButton = 32821;
     static constexpr int kStartupTimer = 10002;
     static constexpr int kStartupDelayMs = 100;
+    static constexpr int kSettleTimer = 10004;
+    // A device that just appeared may not answer yet (nor be opened: its
+    // permissions follow a moment later).
+    static constexpr int kSettleDelayMs = 800;
+    static constexpr int kClosePortTimer = 10005;
+    static constexpr int kClosePortRetryMs = 200;
 
     // Loads the library from `libraryDirectory` (see LibraryBinding::Load);
     // without it the program shows why and ends with exit code -1.
@@ -68,6 +77,7 @@ public:
     wxSplitterWindow* GetClientSplitter() const { return m_splitter; }
     wxWindow* GetContentView() const; // the right-hand pane's view, or null
     bool IsLibraryLoaded() const { return m_library.IsLoaded(); }
+    bool IsWatchingPorts() const { return m_portWatcher && m_portWatcher->IsWatching(); }
 
     // How the program ends: std::_Exit by default. Tests record the code
     // instead (the frame then carries on).
@@ -78,6 +88,18 @@ private:
     bool CreateCaptionBar();
     bool CreateClient();
     void ApplyLook(int style);
+    // The connect command; `automatic` (a device appeared) tells nothing
+    // when no unlocker answers, and then leaves the views alone.
+    void ConnectUnlocker(bool automatic);
+    void OnPortsChanged(PortWatcher::Change change);
+    void OnSettled();
+    // Something the operator is in the middle of: a device call, a message
+    // box, question or file dialog, any other modal dialog.
+    bool OperatorBusy() const;
+    // The connected port went away: not connected at once, the port closed
+    // once no device call uses it.
+    void LoseConnection();
+    void ClosePortWhenIdle();
     void SetConnectedState(const char* portField, const char* batteryField);
     void SetDisconnectedState();
     void FitStatusTools();
@@ -101,4 +123,7 @@ private:
     LibraryBinding m_library;
     wxTimer m_startupTimer;
     wxTimer m_screenshotTimer;
+    wxTimer m_settleTimer;
+    wxTimer m_closePortTimer;
+    std::unique_ptr<PortWatcher> m_portWatcher;
 };

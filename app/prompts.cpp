@@ -19,6 +19,14 @@ FileHandler& TheFileHandler() {
     return handler;
 }
 
+int g_showing = 0;
+
+// Counts a box or file dialog as shown for as long as it is answered.
+struct ShownScope {
+    ShownScope() { ++g_showing; }
+    ~ShownScope() { --g_showing; }
+};
+
 long StyleOf(const Request& request) {
     long style = 0;
     switch (request.buttons) {
@@ -63,6 +71,7 @@ wxString WxFilter(wxString filter) {
 } // namespace
 
 Answer Ask(const Request& request) {
+    const ShownScope shown;
     if (TheAskHandler())
         return TheAskHandler()(request);
     wxMessageDialog box(request.parent, request.text, request.caption, StyleOf(request));
@@ -94,6 +103,7 @@ Answer AskView(wxWindow* view, const wxString& text, const wxString& caption, Bu
 }
 
 wxString ChooseFile(const FileRequest& request) {
+    const ShownScope shown;
     if (TheFileHandler())
         return TheFileHandler()(request);
     // The replace question is the program's own (below), in Chinese and
@@ -118,6 +128,10 @@ wxString ChooseFile(const FileRequest& request) {
              Icon::Warning, true}) != Answer::Yes)
         return wxString();
     return name.GetFullPath();
+}
+
+bool Showing() {
+    return g_showing > 0;
 }
 
 void SetAskHandler(AskHandler handler) {

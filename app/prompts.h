@@ -47,6 +47,10 @@ struct FileRequest {
 // The chosen full path, or an empty string when the operator cancelled.
 wxString ChooseFile(const FileRequest& request);
 
+// True while a message box, question or file dialog waits for its answer
+// (things that happen meanwhile, such as a device plugged in, wait for it).
+bool Showing();
+
 // Tests answer instead of an operator; an empty handler restores the dialogs.
 using AskHandler = std::function<Answer(const Request&)>;
 using FileHandler = std::function<wxString(const FileRequest&)>;

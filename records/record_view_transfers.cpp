@@ -27,14 +27,18 @@ namespace {
 // worker thread of RunDeviceTask; nothing runs when the main window offers
 // none, and the caller's outcome keeps its failed default.
 void RunTransfer(wxWindow* view, const wxString& what,
-                 const std::function<void(transfer::UnlockerOperations&)>& work) {
+                 const std::function<void(transfer::UnlockerOperations&)>& work,
+                 CountedWork* counted = nullptr) {
     transfer::UnlockerOperations* unlocker = FindUnlockerOperations();
     if (!unlocker)
         return;
-    RunDeviceTask(view, what, [unlocker, &work] {
-        work(*unlocker);
-        return 0;
-    });
+    RunDeviceTask(
+        view, what,
+        [unlocker, &work] {
+            work(*unlocker);
+            return 0;
+        },
+        counted);
 }
 
 wxString AppTitle() {
@@ -81,7 +85,10 @@ void CVaultixView::RefreshFromUnlocker(bool askFirst) {
     }
     if (!read.status.Ok()) {
         SetLastOperation(wxString::Format(records::Ui("读取分组失败（%d）"), read.status.result));
-        prompts::Tell(records::Ui(transfer::kReadFailedText), this);
+        prompts::Tell(
+            records::Ui(
+                transfer::FailureText(transfer::kReadFailedText, read.status.result).c_str()),
+            this);
         return;
     }
     const int groups = FillGroupList(read.groups);
@@ -122,7 +129,8 @@ void CVaultixView::LoadCurrentGroup() {
     if (!read.status.Ok()) {
         SetLastOperation(
             wxString::Format(records::Ui("读取第 %d 组失败（%d）"), *group, read.status.result));
-        wxString failed = records::Ui(transfer::kReadFailedText);
+        wxString failed = records::Ui(
+            transfer::FailureText(transfer::kReadFailedText, read.status.result).c_str());
         if (read.status.tooLarge)
             failed << "\n" << records::Ui(transfer::kReplyTooLargeText);
         prompts::Tell(failed, this);
@@ -229,9 +237,22 @@ void CVaultixView::OnWriteToUnlocker() {
     transfer::WriteOutcome outcome;
     outcome.total = static_cast<int>(rows.size());
     outcome.stoppedNoPort = true; // until the rule ran: no unlocker offered
-    RunTransfer(this, what, [&](transfer::UnlockerOperations& u) {
-        outcome = transfer::WriteGroup(u, group, rows);
-    });
+    // The operator follows the count and may stop after the current record;
+    // the lines on the wire are the same either way.
+    CountedWork counted(outcome.total, records::Ui("已写入 %d / %d 条记录"),
+                        group ? wxString::Format(records::Ui("正在读回第 %d 组以核对…"), *group)
+                              : records::Ui("正在完成…"));
+    transfer::WriteOptions options;
+    options.afterLine = [&counted](std::size_t index, int) {
+        counted.done = static_cast<int>(index) + 1;
+        return !counted.stopRequested;
+    };
+    RunTransfer(
+        this, what,
+        [&](transfer::UnlockerOperations& u) {
+            outcome = transfer::WriteGroup(u, group, rows, options);
+        },
+        &counted);
     SetLastOperation(
         wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), outcome.sent, outcome.accepted));
     if (!outcome.Succeeded()) {
@@ -268,7 +289,9 @@ void CVaultixView::OnDeleteGroup() {
     RefreshFromUnlocker(false);
     prompts::AskView(
         this,
-        records::Ui(result >= 0 ? transfer::kGroupDeletedText : transfer::kGroupDeleteFailedText),
+        result >= 0
+            ? records::Ui(transfer::kGroupDeletedText)
+            : records::Ui(transfer::FailureText(transfer::kGroupDeleteFailedText, result).c_str()),
         AppTitle(), prompts::Buttons::Ok);
 }
 
@@ -285,8 +308,11 @@ void CVaultixView::OnDeleteAllGroups() {
         result = transfer::DeleteAllGroups(u);
     });
     RefreshFromUnlocker(false);
-    prompts::AskView(this,
-                     records::Ui(result >= 0 ? transfer::kAllGroupsDeletedText
-                                             : transfer::kAllGroupsDeleteFailedText),
-                     AppTitle(), prompts::Buttons::Ok);
+    prompts::AskView(
+        this,
+        result >= 0
+            ? records::Ui(transfer::kAllGroupsDeletedText)
+            : records::Ui(
+                  transfer::FailureText(transfer::kAllGroupsDeleteFailedText, result).c_str()),
+        AppTitle(), prompts::Buttons::Ok);
 }

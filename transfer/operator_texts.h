@@ -7,6 +7,9 @@ namespace transfer {
 
 inline constexpr char kConnectFailedText[] = "连接解锁器失败，请检查USB线是否接好！";
 inline constexpr char kReadFailedText[] = "读取失败!";
+// Why a device operation failed at once: no port open (never connected, or
+// the unlocker's port went away).
+inline constexpr char kNotConnectedText[] = "解锁器未连接，请检查USB线是否接好！";
 inline constexpr char kOutOfMemoryText[] = "内存不足!";
 inline constexpr char kReplyTooLargeText[] = "解锁器的应答超过 64 MB，无法读取。";
 // printf form: the group number, the count of unreadable lines.

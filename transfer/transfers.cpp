@@ -3,6 +3,7 @@
 #include "linklib/vaultix.h"
 #include "records/write_text.h"
 #include "text/leading_int.h"
+#include "transfer/operator_texts.h"
 
 #include <algorithm>
 #include <new>
@@ -77,6 +78,13 @@ std::string FlushFailedText(int group) {
     return "清空第 " + std::to_string(group) + " 组失败：解锁器没有应答，未写入任何记录";
 }
 
+std::string FailureText(const char* failedText, int result) {
+    std::string text = failedText;
+    if (result == VAULTIX_NO_PORT)
+        text += std::string("\n") + kNotConnectedText;
+    return text;
+}
+
 namespace {
 
 // The fields a write line carries, as the unlocker stores them.
@@ -143,6 +151,8 @@ WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
 std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group) {
     const auto n = [](int value) { return std::to_string(value); };
     const std::string groupText = group ? "第 " + n(*group) + " 组" : std::string("分组");
+    if (outcome.flushFailed && outcome.flushResult == VAULTIX_NO_PORT)
+        return std::string(kNotConnectedText) + "\n未写入任何记录";
     if (outcome.flushFailed)
         return FlushFailedText(group.value_or(0));
     std::string text = "已接受 " + n(outcome.accepted) + " 条，共发送 " + n(outcome.sent) + " 条";

@@ -115,6 +115,10 @@ std::string FlushFailedText(int group);
 // after the program's failure text.
 std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group);
 
+// A failure text of the program, with the reason on a second line when the
+// library's `result` says that no port is open.
+std::string FailureText(const char* failedText, int result);
+
 // The deletions: the library's results.
 int DeleteGroup(UnlockerOperations& unlocker, int group);
 int DeleteAllGroups(UnlockerOperations& unlocker);

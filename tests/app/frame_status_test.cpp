@@ -100,9 +100,11 @@ TEST_F(ConnectTest, FailedConnectAfterAGoodOneResetsTheStatus) {
 TEST_F(ConnectTest, NoUnlockerAtStartUpShowsTheConnectFailureFirst) {
     MakeFrame();
     PumpUntil([this] { return m_shown.size() >= 2; }, 5000);
-    // Then the record view, shown after every connect, fails to read.
+    // Then the record view, shown after every connect, fails to read, and
+    // says why.
     EXPECT_EQ(Texts(),
-              (std::vector<std::string>{"连接解锁器失败，请检查USB线是否接好！", "读取失败!"}));
+              (std::vector<std::string>{"连接解锁器失败，请检查USB线是否接好！",
+                                        "读取失败!\n解锁器未连接，请检查USB线是否接好！"}));
     EXPECT_EQ(StatusCaption(Ids::kIdConnectionButton), "未连接");
     EXPECT_EQ(StatusCaption(Ids::kIdBatteryButton), " 未知");
     EXPECT_TRUE(m_exitCodes.empty());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using clitest::CliFixture;
 using clitest::CliRun;
@@ -201,4 +203,29 @@ TEST_F(CliCommandsTest, AGroupWithAnInvalidRecordIsListedButNotExported) {
     EXPECT_NE(Cli({"records", "1"})
                   .out.find("SHORT  已解锁  -  2024-05-06 09:25:00  无线读取  ！条码须为16字节"),
               std::string::npos);
+}
+
+// wait: ends once an unlocker plugged in later answers, or with status 1
+// when none did in time.
+TEST_F(CliCommandsTest, WaitEndsWhenAnUnlockerAppearsOrAtItsTimeout) {
+    const CliRun none = Cli({"wait", "--timeout", "1", "--json"});
+    EXPECT_EQ(none.exitCode, 1) << Show(none);
+    EXPECT_EQ(none.Json()["error"], "等待解锁器超时：没有解锁器应答");
+    EXPECT_GE(none.Json()["waited_seconds"].get<double>(), 1.0);
+
+    auto child = StartCli({"wait", "--timeout", "30", "--json"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(child->Running()) << "nothing to wait for yet";
+    const auto plugged = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StartSim());
+    ASSERT_EQ(child->Wait(), 0) << child->Out() << child->Err();
+    // Woken by the port appearing, not by the next periodic try (5 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - plugged, std::chrono::seconds(3));
+    const nlohmann::json doc = nlohmann::json::parse(child->Out());
+    EXPECT_EQ(doc["command"], "wait");
+    EXPECT_EQ(doc["port"], "COM3");
+    EXPECT_EQ(doc["battery"], "85");
+
+    const CliRun bad = Cli({"wait", "--timeout", "-1"});
+    EXPECT_EQ(bad.exitCode, 2) << Show(bad);
 }

@@ -25,6 +25,8 @@ constexpr ColorRef kOrange = records::kInvalidRowColour;
 constexpr ColorRef kGreen = records::kManualRowColour;
 
 const char* const kWriteFailed = "写入解锁器失败，请检查USB线，并重试！";
+// The reason a device operation gives when no port is open.
+const std::string kNotConnected = "\n解锁器未连接，请检查USB线是否接好！";
 const char* const kDiscardQuestion = "当前列表中有尚未写入解锁器或保存的修改，确定要放弃吗？";
 
 bool IsTimeStamp(const std::string& text) {
@@ -113,7 +115,7 @@ TEST_F(RecordViewTest, RefreshFailuresLeaveComboAndListAsSaid) {
         unsigned comboItems;
     };
     const Case cases[] = {
-        {"not connected", false, nullptr, {"读取失败!"}, 0},
+        {"not connected", false, nullptr, {"读取失败!" + kNotConnected}, 0},
         {"no group", true, "OK\r\n", {}, 0},
         {"negative group", true, "-2,负组,2024-05-06\r\nOK\r\n", {"组号错误！"}, 1},
     };
@@ -381,7 +383,7 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         {"not connected",
          {},
          true,
-         failed + "清空第 1 组失败：解锁器没有应答，未写入任何记录",
+         failed + "解锁器未连接，请检查USB线是否接好！\n未写入任何记录",
          false},
     };
     for (const Case& c : cases) {
@@ -500,7 +502,7 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
          Answer::Yes,
          true,
          "",
-         {one, "读取失败!", "删除分组失败！"},
+         {one, "读取失败!" + kNotConnected, "删除分组失败！" + kNotConnected},
          0},
         {"all, No", true, Answer::No, false, "", {all}, 2},
         {"all, Cancel", true, Answer::Cancel, false, "", {all}, 2},
@@ -510,7 +512,7 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
          Answer::Yes,
          true,
          "",
-         {all, "读取失败!", "删除所有分组时发生错误！"},
+         {all, "读取失败!" + kNotConnected, "删除所有分组时发生错误！" + kNotConnected},
          0},
     };
     for (const Case& c : cases) {

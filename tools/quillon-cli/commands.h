@@ -15,6 +15,8 @@ struct GlobalOptions {
 int RunPorts(const GlobalOptions& options, bool existingOnly);
 int RunConnect(const GlobalOptions& options);
 int RunSyncTime(const GlobalOptions& options);
+// Until an unlocker answers the port search, or `timeoutSeconds` passed.
+int RunWait(const GlobalOptions& options, std::optional<double> timeoutSeconds);
 int RunGroups(const GlobalOptions& options);
 int RunRecords(const GlobalOptions& options, int group,
                const std::optional<std::string>& exportPath);

@@ -81,6 +81,12 @@ int main(int argc, char** argv) {
     CLI::App* connect =
         app.add_subcommand("connect", "搜索并连接解锁器，显示串口、电量和版本（同步时钟）");
     CLI::App* syncTime = app.add_subcommand("sync-time", "把解锁器的时钟同步为本机时间");
+    CLI::App* wait =
+        app.add_subcommand("wait", "等待解锁器接入并应答（供插入设备时运行的脚本使用）");
+    std::optional<double> timeoutSeconds;
+    wait->add_option("--timeout", timeoutSeconds, "最多等待的秒数（默认一直等待）")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("秒");
     CLI::App* groups = app.add_subcommand("groups", "列出解锁器中的分组");
     CLI::App* recordsCmd = app.add_subcommand("records", "列出一个分组的电子锁记录，可导出到文件");
     recordsCmd->add_option("GROUP", group, "组号")
@@ -136,6 +142,8 @@ int main(int argc, char** argv) {
         return cli::RunConnect(options);
     if (*syncTime)
         return cli::RunSyncTime(options);
+    if (*wait)
+        return cli::RunWait(options, timeoutSeconds);
     if (*groups)
         return cli::RunGroups(options);
     if (*recordsCmd)
