@@ -14,7 +14,7 @@ Database::Database(const std::string& path, bool create) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     // Another process (quillon-cli) may be writing: wait a moment, never long.
-    sqlite3_busy_timeout(m_db, 2000);
+    sqlite3_busy_timeout(m_db, 1000);
 }
 
 Database::~Database() {

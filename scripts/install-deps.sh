@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libsqlite3-dev
     libwxgtk3.2-dev xvfb xauth fonts-wqy-microhei
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
     clang libclang-rt-14-dev
