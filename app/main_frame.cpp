@@ -12,6 +12,8 @@
 #include "app/toolkit/gui_mini_splitter.h"
 #include "app/toolkit/gui_mini_tool.h"
 #include "app/toolkit/gui_tool_button.h"
+#include "history/history_keeper.h"
+#include "history/history_view.h"
 #include "oplog/log_view.h"
 #include "records/record_view.h"
 #include "res/icons.h"
@@ -126,6 +128,7 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
         {CGOut::kCmdShowRecordView, &CMainFrame::OnShowRecordView},
         {CGOut::kCmdShowLogView, &CMainFrame::OnShowLogView},
         {CGOut::kCmdShowContactView, &CMainFrame::OnShowContactView},
+        {CGOut::kCmdShowHistoryView, &CMainFrame::OnShowHistoryView},
         {GuiCapOutBar::kCmdViewOffice2003, &CMainFrame::OnViewOffice2003},
         {GuiCapOutBar::kCmdViewOfficeXP, &CMainFrame::OnViewOfficeXP},
         {GuiCapOutBar::kCmdAppAbout, &CMainFrame::OnAbout},
@@ -268,6 +271,7 @@ void CMainFrame::OnConnectUnlocker() {
 
     if (result != 0) {
         SetDisconnectedState();
+        history_keeper::SetUnlocker(std::string(), std::string());
         FitStatusTools();
         prompts::Tell(U8(transfer::kConnectFailedText), this);
     } else {
@@ -279,6 +283,7 @@ void CMainFrame::OnConnectUnlocker() {
         version[kVersionFieldSize - 1] = '\0';
         if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
             button->SetCaption(U8("   软件版本号: ") + FromDevice(version));
+        history_keeper::SetUnlocker(port, version);
         FitStatusTools();
         prompts::Tell(U8("连接解锁器成功!"), this);
     }
@@ -355,6 +360,19 @@ void CMainFrame::OnShowLogView() {
 
 void CMainFrame::OnShowContactView() {
     ShowContentView<CAboutView>();
+}
+
+void CMainFrame::OnShowHistoryView() {
+    if (CHistoryView* view = ShowContentView<CHistoryView>())
+        view->SetRestoreHandler(
+            [this](const history::Snapshot& snapshot) { RestoreFromHistory(snapshot); });
+}
+
+void CMainFrame::RestoreFromHistory(const history::Snapshot& snapshot) {
+    if (CVaultixView* view = ShowContentView<CVaultixView>()) {
+        view->RefreshFromUnlocker();
+        view->RestoreSnapshot(snapshot);
+    }
 }
 
 // --- looks, about, timer, close ----------------------------------------------

@@ -21,6 +21,7 @@ int CGOut::OnCreate() {
     m_wndOutlook.AddItem(kCmdShowRecordView, wxString::FromUTF8("管理电子锁"), 6, none);
     m_wndOutlook.AddItem(kCmdShowLogView, wxString::FromUTF8("查看操作日志"), 3, none);
     m_wndOutlook.AddItem(kCmdShowContactView, wxString::FromUTF8("联系信息"), 7, none);
+    m_wndOutlook.AddItem(kCmdShowHistoryView, wxString::FromUTF8("历史记录"), 8, none);
     GetFolder()->AddFolder(&m_wndOutlook, wxString::FromUTF8("系统"), -1);
     GetFolder()->SelectFolder(0);
     return 0;
