@@ -1,6 +1,6 @@
 #include "history/archive.h"
 
-#include <array>
+#include <algorithm>
 
 namespace history {
 
@@ -26,8 +26,16 @@ CREATE INDEX snapshots_by_group ON snapshots(port, group_no, id);
 CREATE TABLE records (
     snapshot_id INTEGER NOT NULL,
     position INTEGER NOT NULL,
-    row_number BLOB, grp BLOB, barcode BLOB, model BLOB,
-    lock_state BLOB, auth_code BLOB, collected_at BLOB, method BLOB,
+    row_number BLOB, grp BLOB, model BLOB, lock_state BLOB, collected_at BLOB, method BLOB,
+    PRIMARY KEY (snapshot_id, position)
+) WITHOUT ROWID;
+-- What the search reads, apart from the rest so that a scan of every record
+-- stays narrow: the barcode followed by the authorization code.
+CREATE TABLE record_keys (
+    snapshot_id INTEGER NOT NULL,
+    position INTEGER NOT NULL,
+    barcode_len INTEGER NOT NULL,
+    keys BLOB NOT NULL,
     PRIMARY KEY (snapshot_id, position)
 ) WITHOUT ROWID;
 CREATE TABLE settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
@@ -111,6 +119,9 @@ Archive::Archive(const std::string& path) : m_db(path, true) {
             throw ArchiveError("cannot use WAL mode for " + path);
     }
     m_db.Execute("PRAGMA synchronous=NORMAL");
+    // The search reads every record: mapped pages spare a copy of each one
+    // (less of a 32-bit program's address space).
+    m_db.Execute(sizeof(void*) == 4 ? "PRAGMA mmap_size=268435456" : "PRAGMA mmap_size=1073741824");
     Migrate();
 }
 
@@ -153,13 +164,19 @@ bool Archive::Add(Snapshot& s) {
     insert.Step();
     const std::int64_t id = m_db.LastInsertId();
 
-    Statement row(m_db, "INSERT INTO records VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    Statement row(m_db, "INSERT INTO records VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    Statement keys(m_db, "INSERT INTO record_keys VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t n = 0; n < s.records.size(); ++n) {
+        const records::LockRecord& r = s.records[n];
         row.Reset();
         row.Bind(1, id).Bind(2, static_cast<std::int64_t>(n));
-        for (int col = 0; col < records::kColumnCount; ++col)
-            row.Bind(3 + col, records::CellOf(s.records[n], col));
+        row.Bind(3, r.rowNumber).Bind(4, r.group).Bind(5, r.model).Bind(6, r.lockState);
+        row.Bind(7, r.collectionTime).Bind(8, r.collectionMethod);
         row.Step();
+        keys.Reset();
+        keys.Bind(1, id).Bind(2, static_cast<std::int64_t>(n));
+        keys.Bind(3, static_cast<std::int64_t>(r.barcode.size())).Bind(4, r.barcode + r.authCode);
+        keys.Step();
     }
     t.Commit();
     s.id = id;
@@ -172,8 +189,11 @@ std::vector<Snapshot> Archive::List(const ListFilter& filter) {
                       " FROM snapshots WHERE (?1 IS NULL OR group_no = ?1) AND "
                       "(?2 IS NULL OR taken_at >= ?2)";
     if (!filter.text.empty())
-        sql += " AND id IN (SELECT DISTINCT snapshot_id FROM records WHERE "
-               "instr(barcode, ?3) > 0 OR instr(auth_code, ?3) > 0)";
+        // The quick test on both fields at once first; then the one that
+        // keeps a match across the two fields out.
+        sql += " AND id IN (SELECT DISTINCT snapshot_id FROM record_keys WHERE instr(keys, ?3) > 0 "
+               "AND (instr(substr(keys, 1, barcode_len), ?3) > 0 OR "
+               "instr(substr(keys, barcode_len + 1), ?3) > 0))";
     sql += " ORDER BY id DESC LIMIT ?4";
     Statement st(m_db, sql.c_str());
     BindGroup(st, 1, filter.group);
@@ -198,14 +218,23 @@ std::optional<Snapshot> Archive::Load(std::int64_t id) {
     if (!head.Step())
         return std::nullopt;
     Snapshot s = SnapshotOf(head);
-    Statement rows(m_db, "SELECT row_number, grp, barcode, model, lock_state, auth_code, "
-                         "collected_at, method FROM records WHERE snapshot_id = ?1 "
-                         "ORDER BY position");
+    Statement rows(m_db, "SELECT r.row_number, r.grp, r.model, r.lock_state, r.collected_at, "
+                         "r.method, k.barcode_len, k.keys FROM records r JOIN record_keys k "
+                         "USING (snapshot_id, position) WHERE snapshot_id = ?1 ORDER BY position");
     rows.Bind(1, id);
     while (rows.Step()) {
         records::LockRecord& r = s.records.emplace_back();
-        for (int col = 0; col < records::kColumnCount; ++col)
-            records::CellOf(r, col) = rows.Bytes(col);
+        r.rowNumber = rows.Bytes(0);
+        r.group = rows.Bytes(1);
+        r.model = rows.Bytes(2);
+        r.lockState = rows.Bytes(3);
+        r.collectionTime = rows.Bytes(4);
+        r.collectionMethod = rows.Bytes(5);
+        const std::string keys = rows.Bytes(7);
+        const std::size_t barcodeLength =
+            std::min(static_cast<std::size_t>(rows.Int(6)), keys.size());
+        r.barcode = keys.substr(0, barcodeLength);
+        r.authCode = keys.substr(barcodeLength);
     }
     return s;
 }

@@ -32,12 +32,15 @@ int RemoveOldest(Database& db, std::int64_t before, int limit) {
                        "n.group_no IS s.group_no) ORDER BY id LIMIT ?2");
     pick.Bind(1, before).Bind(2, std::int64_t{limit});
     Statement dropRecords(db, "DELETE FROM records WHERE snapshot_id = ?1");
+    Statement dropKeys(db, "DELETE FROM record_keys WHERE snapshot_id = ?1");
     Statement dropSnapshot(db, "DELETE FROM snapshots WHERE id = ?1");
     int removed = 0;
     while (pick.Step()) {
         const std::int64_t id = pick.Int(0);
         dropRecords.Reset();
         dropRecords.Bind(1, id).Step();
+        dropKeys.Reset();
+        dropKeys.Bind(1, id).Step();
         dropSnapshot.Reset();
         dropSnapshot.Bind(1, id).Step();
         ++removed;

@@ -151,6 +151,7 @@ TEST_F(ArchiveTest, ListsNewestFirstAndFindsAnyPartOfABarcodeOrCode) {
         {"code part and group", filter(2, "1111"), {}},
         {"since", filter({}, "", 200), {c.id, b.id}},
         {"nothing", filter({}, "ZZZ"), {}},
+        {"not across barcode and code", filter({}, "0001AAAA"), {}},
         {"limit", filter({}, "", std::nullopt, 1), {c.id}},
     };
     for (const Case& k : cases) {
