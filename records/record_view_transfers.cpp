@@ -241,7 +241,8 @@ void CVaultixView::OnWriteToUnlocker() {
         ran = true;
     });
     if (ran) {
-        history::Snapshot sent = MakeSnapshot(history::Action::Written, group, rows);
+        // Every cell of the list sent, not only those of the write lines.
+        history::Snapshot sent = MakeSnapshot(history::Action::Written, group, GetRecords());
         sent.sent = outcome.sent;
         sent.accepted = outcome.accepted;
         KeepSnapshot(std::move(sent));
