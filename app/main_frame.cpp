@@ -37,9 +37,9 @@ namespace {
 // Win32 window style "visible and child", as the toolkit takes it.
 constexpr long kVisibleChild = 0x50000000;
 constexpr int kCaptionBarHeight = 32;
-// The navigation column's folder captions and its four items (联系信息, the
-// last, was cut below about 370 pixels of window height).
-constexpr int kNavigationMinHeight = 400;
+// The navigation column's folder captions and its five items (历史记录, the
+// last, is cut below about 435 pixels of window height).
+constexpr int kNavigationMinHeight = 465;
 constexpr unsigned long kDockAnySide = 0xF000;
 constexpr int kStatusImageList = 131;
 constexpr int kStatusImageSize = 16;
