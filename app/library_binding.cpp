@@ -79,6 +79,11 @@ int LibraryBinding::ReadByGroupExt(int group, char* buffer, int size) {
     return read ? read(group, buffer, size) : kMissingExport;
 }
 
+int LibraryBinding::ReadAllExt(char* buffer, int size) {
+    auto read = Find<vaultix_read_ext_fn>(VAULTIX_NAME_READ_EXT);
+    return read ? read(buffer, size) : kMissingExport;
+}
+
 int LibraryBinding::FlushByGroup(int group) {
     auto flush = Find<vaultix_flush_by_group_fn>(VAULTIX_NAME_FLUSH_BY_GROUP);
     return flush ? flush(group) : kMissingExport;

@@ -12,6 +12,8 @@
 #include "app/toolkit/gui_mini_splitter.h"
 #include "app/toolkit/gui_mini_tool.h"
 #include "app/toolkit/gui_tool_button.h"
+#include "history/history_keeper.h"
+#include "history/history_view.h"
 #include "oplog/log_view.h"
 #include "records/record_view.h"
 #include "res/icons.h"
@@ -37,9 +39,9 @@ namespace {
 // Win32 window style "visible and child", as the toolkit takes it.
 constexpr long kVisibleChild = 0x50000000;
 constexpr int kCaptionBarHeight = 32;
-// The navigation column's folder captions and its four items (联系信息, the
-// last, was cut below about 370 pixels of window height).
-constexpr int kNavigationMinHeight = 400;
+// The navigation column's folder captions and its five items (历史记录, the
+// last, is cut below about 435 pixels of window height).
+constexpr int kNavigationMinHeight = 465;
 constexpr unsigned long kDockAnySide = 0xF000;
 constexpr int kStatusImageList = 131;
 constexpr int kStatusImageSize = 16;
@@ -132,6 +134,7 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
         {CGOut::kCmdShowRecordView, &CMainFrame::OnShowRecordView},
         {CGOut::kCmdShowLogView, &CMainFrame::OnShowLogView},
         {CGOut::kCmdShowContactView, &CMainFrame::OnShowContactView},
+        {CGOut::kCmdShowHistoryView, &CMainFrame::OnShowHistoryView},
         {GuiCapOutBar::kCmdViewOffice2003, &CMainFrame::OnViewOffice2003},
         {GuiCapOutBar::kCmdViewOfficeXP, &CMainFrame::OnViewOfficeXP},
         {GuiCapOutBar::kCmdAppAbout, &CMainFrame::OnAbout},
@@ -298,6 +301,7 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
 
     if (result != 0) {
         SetDisconnectedState();
+        history_keeper::SetUnlocker(std::string(), std::string());
         FitStatusTools();
         // A device that appeared and is no unlocker is nothing to report.
         if (automatic)
@@ -307,6 +311,7 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
         SetConnectedState(port, battery);
         if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
             button->SetCaption(U8("   软件版本号: ") + FromDevice(version));
+        history_keeper::SetUnlocker(port, version);
         FitStatusTools();
         prompts::Tell(U8("连接解锁器成功!"), this);
     }
@@ -443,6 +448,19 @@ void CMainFrame::OnShowLogView() {
 
 void CMainFrame::OnShowContactView() {
     ShowContentView<CAboutView>();
+}
+
+void CMainFrame::OnShowHistoryView() {
+    if (CHistoryView* view = ShowContentView<CHistoryView>())
+        view->SetRestoreHandler(
+            [this](const history::Snapshot& snapshot) { RestoreFromHistory(snapshot); });
+}
+
+void CMainFrame::RestoreFromHistory(const history::Snapshot& snapshot) {
+    if (CVaultixView* view = ShowContentView<CVaultixView>()) {
+        view->RefreshFromUnlocker();
+        view->RestoreSnapshot(snapshot);
+    }
 }
 
 // --- looks, about, timer, close ----------------------------------------------

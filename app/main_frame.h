@@ -18,6 +18,9 @@
 #include "app/unlocker_bindings.h"
 
 class CGOut;
+namespace history {
+struct Snapshot;
+}
 class CGuiMiniSplitter;
 class CGuiMiniTool;
 class CGuiToolButton;
@@ -62,6 +65,10 @@ public:
     void OnShowRecordView();
     void OnShowLogView();
     void OnShowContactView();
+    void OnShowHistoryView();
+    // The history view's 载入到列表: the record view, reading the unlocker,
+    // with the snapshot's records as unsaved rows.
+    void RestoreFromHistory(const history::Snapshot& snapshot);
     void OnViewOffice2003();
     void OnViewOfficeXP();
     void OnAbout();

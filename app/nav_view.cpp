@@ -13,6 +13,7 @@ constexpr CGOut::Item kItems[] = {
     {CGOut::kCmdShowRecordView, "管理电子锁", 6, '2'},
     {CGOut::kCmdShowLogView, "查看操作日志", 3, '3'},
     {CGOut::kCmdShowContactView, "联系信息", 7, '4'},
+    {CGOut::kCmdShowHistoryView, "历史记录", 8, '5'},
 };
 
 } // namespace

@@ -1,5 +1,5 @@
 // CGOut: the navigation view in the frame's left pane: one folder "系统"
-// with the four task items. Choosing an item sends its command id to the
+// with the five task items. Choosing an item sends its command id to the
 // frame, whose handlers connect the unlocker or replace the right-hand view.
 #pragma once
 
@@ -15,6 +15,7 @@ public:
     static constexpr int kCmdShowRecordView = 32786;  // "管理电子锁"
     static constexpr int kCmdShowLogView = 32787;     // "查看操作日志"
     static constexpr int kCmdShowContactView = 32790; // "联系信息"
+    static constexpr int kCmdShowHistoryView = 32791; // "历史记录"
     static constexpr int kInitialWidth = 120;         // pane width at creation
 
     // An item of the column: its command, caption (UTF-8), image of the

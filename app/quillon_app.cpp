@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/quillon_doc.h"
 #include "app/screenshot_mode.h"
+#include "history/history_keeper.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"
 
@@ -112,6 +113,9 @@ bool CQuillonApp::OnInit() {
         WriteExitLine();
         return false;
     }
+
+    // The record history; one that cannot be used is told at its first use.
+    history_keeper::Open();
 
     wxConfigBase::Get(); // per-user settings under Norvane-Harlo/Quillon; none of our own
 

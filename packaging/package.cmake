@@ -82,13 +82,16 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Quillon connects to a handheld lock unlocker attached by USB as a serial\n\
 port, reads its record groups and lock records, takes records by hand or from\n\
 an authorization-code file, writes them back and deletes groups, and keeps an\n\
-operation log. quillon-cli does the same from a terminal or a script;\n\
+operation log and a searchable history of every group it handled. quillon-cli does the same from a terminal or a script;\n\
 unlocker-sim simulates an unlocker on a pseudo terminal for trials and tests.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillon developers <quillon@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The record history's archive: SQLite with upserts (3.24) and WAL; the
+# libraries found by shlibdeps are added to this.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.24)")
 # quillon-cli needs libvaultix.so from the package itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${QUILLON_PRIVATE_DIR})
 # The interface's Chinese texts need a font that has them.

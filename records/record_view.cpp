@@ -198,6 +198,7 @@ int CVaultixView::FillGroupList(const std::vector<records::GroupEntry>& groups) 
     for (const records::GroupEntry& group : groups) {
         m_cboGroup->Append(records::CellFromCp936(records::GroupComboText(group)),
                            reinterpret_cast<void*>(static_cast<std::intptr_t>(group.number)));
+        m_groups.push_back(group);
         ++added;
     }
     return added;

@@ -11,6 +11,7 @@
 // and Ctrl+I (import).
 #pragma once
 
+#include "history/snapshot.h"
 #include "records/lock_record.h"
 #include "records/reply_text.h"
 #include "ui/reportlist/grid_events.h"
@@ -86,6 +87,11 @@ public:
     // Replaces the rows by the records of an import file's text, stamped with
     // the current group, then validates; the number of rows added.
     int LoadImportText(std::string_view fileText);
+    // Puts the records of an archived snapshot into the list as unsaved rows
+    // of its group (chosen in the combo, added there when the unlocker has
+    // no such group), ready to be checked and written back. False when the
+    // operator kept the list's unsaved work.
+    bool RestoreSnapshot(const history::Snapshot& snapshot);
 
     // For the tests and the benchmark.
     CGridListCtrl* GetRecordList() const { return m_listLocks; }
@@ -116,12 +122,23 @@ private:
     records::LockRecord RecordAt(int row, bool transferFieldsOnly) const;
     void RenumberRows();
     void SetLastOperation(const wxString& text);
+    // A snapshot of `group` (its label and creation time as listed) for the
+    // history; stored by KeepSnapshot, which never fails the operation.
+    history::Snapshot MakeSnapshot(history::Action action, std::optional<int> group,
+                                   std::vector<records::LockRecord> rows) const;
+    void KeepSnapshot(history::Snapshot snapshot);
+    // Before a deletion: the groups about to go, into the history. Each
+    // returns false when the unlocker could not be read for them.
+    bool ReadGroupForHistory(int group, std::vector<records::LockRecord>& rows);
+    void KeepAllGroupsBeforeDeletion(const std::vector<records::LockRecord>& all);
     void UpdateStatusLine();
 
     wxChoice* m_cboGroup = nullptr;
     CGridListCtrl* m_listLocks = nullptr;
     wxStaticBox* m_groupBox = nullptr;
     wxStaticText* m_statusLine = nullptr;
+    // The groups of the combo, in combo order.
+    std::vector<records::GroupEntry> m_groups;
 
     // The combo item whose records the list shows (for a refused switch).
     int m_shownGroupItem = wxNOT_FOUND;

@@ -8,6 +8,7 @@
 #include "records/cell_text.h"
 #include "records/lock_record.h"
 #include "records/record_file.h"
+#include "records/record_file_dialog.h"
 #include "records/record_file_io.h"
 #include "text/cp936.h"
 #include "transfer/operator_texts.h"
@@ -15,30 +16,9 @@
 
 #include <new>
 
-namespace {
-
-const char* const kRecordFileFilter = "电子锁信息文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||";
-const char* const kRecordFileName = "vaultix.txt";
-
-prompts::FileRequest RecordFileRequest(wxWindow* view, bool save) {
-    return {view, save, records::Ui(kRecordFileName), records::Ui(kRecordFileFilter), "txt"};
-}
-
-// A path as the log shows it: code page 936, or its UTF-8 bytes when code page
-// 936 cannot hold it (the log line is still written).
-std::string LogPath(const wxString& path) {
-    std::string bytes;
-    if (!records::CellToCp936(path, bytes))
-        bytes = path.utf8_string();
-    return bytes;
-}
-
-// A path in the encoding the C runtime opens files by.
-std::string FileName(const wxString& path) {
-    return std::string(path.mb_str(*wxConvFileName));
-}
-
-} // namespace
+using records::FileNameOf;
+using records::LogPathOf;
+using records::RecordFileRequest;
 
 void CVaultixView::OnImportAuthCodes() {
     // The import replaces the list.
@@ -54,7 +34,7 @@ void CVaultixView::OnImportAuthCodes() {
     records::ReadFileResult result = records::ReadFileResult::CannotOpen;
     bool opened = false;
     bool outOfMemory = false;
-    const std::string fileName = FileName(path);
+    const std::string fileName = FileNameOf(path);
     RunDeviceTask(this, records::Ui("正在读取文件…"), [&] {
         try {
             result = records::ReadWholeFile(fileName, bytes, [&opened] { opened = true; });
@@ -64,7 +44,8 @@ void CVaultixView::OnImportAuthCodes() {
         return 0;
     });
     if (opened)
-        WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(), LogPath(path).c_str());
+        WriteLog(1, text::ToCp936("从文件[%s]中导入电子锁授权信息").c_str(),
+                 LogPathOf(path).c_str());
     if (outOfMemory) {
         prompts::Tell(records::Ui(transfer::kOutOfMemoryText), this);
         return;
@@ -92,6 +73,10 @@ void CVaultixView::OnImportAuthCodes() {
         break;
     }
     LoadImportText(bytes);
+    history::Snapshot imported =
+        MakeSnapshot(history::Action::Imported, CurrentGroup(), GetRecords());
+    imported.filePath = path.utf8_string();
+    KeepSnapshot(std::move(imported));
 }
 
 int CVaultixView::LoadImportText(std::string_view fileText) {
@@ -118,8 +103,8 @@ void CVaultixView::OnSaveToFile() {
         return;
     const std::vector<records::LockRecord> rows = GetRecords(true);
     const records::WriteFileResult result =
-        records::WriteWholeFile(FileName(path), records::ExportText(rows), [&path] {
-            WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPath(path).c_str());
+        records::WriteWholeFile(FileNameOf(path), records::ExportText(rows), [&path] {
+            WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPathOf(path).c_str());
         });
     switch (result) {
     case records::WriteFileResult::CannotCreate:
@@ -134,4 +119,8 @@ void CVaultixView::OnSaveToFile() {
     }
     m_unsavedChanges = false;
     SetLastOperation(wxString::Format(records::Ui("导出 %zu 条记录"), rows.size()));
+    history::Snapshot exported =
+        MakeSnapshot(history::Action::Exported, CurrentGroup(), GetRecords());
+    exported.filePath = path.utf8_string();
+    KeepSnapshot(std::move(exported));
 }

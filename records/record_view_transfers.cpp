@@ -56,6 +56,10 @@ std::tm LocalNow() {
     return local;
 }
 
+// Added to a deletion question when the records could not be read first.
+const char* const kNotKeptText =
+    "读取解锁器中的记录失败，删除前无法存入历史记录：删除后将无法从历史记录恢复！";
+
 void TellOutOfMemory(wxWindow* view) {
     prompts::Tell(records::Ui(transfer::kOutOfMemoryText), view);
 }
@@ -74,6 +78,7 @@ void CVaultixView::RefreshFromUnlocker(bool askFirst) {
     if (askFirst && !ConfirmDiscard())
         return;
     m_cboGroup->Clear();
+    m_groups.clear();
     m_shownGroupItem = wxNOT_FOUND;
     ClearRows();
     transfer::GroupListRead read;
@@ -138,6 +143,7 @@ void CVaultixView::LoadCurrentGroup() {
     }
     const int rows = FillLockRows(read.rows);
     m_faithfulCopy = read.unreadableLines == 0;
+    KeepSnapshot(MakeSnapshot(history::Action::Read, group, read.rows));
     if (m_faithfulCopy) {
         SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
         return;
@@ -247,12 +253,21 @@ void CVaultixView::OnWriteToUnlocker() {
         counted.done = static_cast<int>(index) + 1;
         return !counted.stopRequested;
     };
+    bool ran = false;
     RunTransfer(
         this, what,
         [&](transfer::UnlockerOperations& u) {
             outcome = transfer::WriteGroup(u, group, rows, options);
+            ran = true;
         },
         &counted);
+    if (ran) {
+        // Every cell of the list sent, not only those of the write lines.
+        history::Snapshot sent = MakeSnapshot(history::Action::Written, group, GetRecords());
+        sent.sent = outcome.sent;
+        sent.accepted = outcome.accepted;
+        KeepSnapshot(std::move(sent));
+    }
     SetLastOperation(
         wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), outcome.sent, outcome.accepted));
     if (!outcome.Succeeded()) {
@@ -275,12 +290,19 @@ void CVaultixView::OnDeleteGroup() {
     const std::optional<int> group = CurrentGroup();
     if (!group || !ConfirmDiscard())
         return;
-    if (prompts::AskView(
-            this,
-            records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！"),
-            records::Ui("提示"), prompts::Buttons::YesNoCancel, prompts::Icon::None,
-            true) != prompts::Answer::Yes)
+    // What the group holds goes into the history first.
+    std::vector<records::LockRecord> kept;
+    const bool read = ReadGroupForHistory(*group, kept);
+    wxString question =
+        records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！");
+    if (!read)
+        question << "\n" << records::Ui(kNotKeptText);
+    if (prompts::AskView(this, question, records::Ui("提示"), prompts::Buttons::YesNoCancel,
+                         read ? prompts::Icon::None : prompts::Icon::Warning,
+                         true) != prompts::Answer::Yes)
         return;
+    if (read)
+        KeepSnapshot(MakeSnapshot(history::Action::Deleted, group, std::move(kept)));
     int result = -1;
     RunTransfer(this, records::Ui("正在删除分组…"),
                 [&result, group](transfer::UnlockerOperations& u) {
@@ -298,11 +320,20 @@ void CVaultixView::OnDeleteGroup() {
 void CVaultixView::OnDeleteAllGroups() {
     if (!ConfirmDiscard())
         return;
-    if (prompts::AskView(this,
-                         records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
-                         records::Ui("提示"), prompts::Buttons::YesNoCancel, prompts::Icon::None,
+    // Every record goes into the history first, group by group.
+    transfer::GroupRecordsRead all;
+    RunTransfer(this, records::Ui("正在读取所有记录…"),
+                [&all](transfer::UnlockerOperations& u) { all = transfer::ReadAllRecords(u); });
+    const bool read = all.status.Ok();
+    wxString question = records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！");
+    if (!read)
+        question << "\n" << records::Ui(kNotKeptText);
+    if (prompts::AskView(this, question, records::Ui("提示"), prompts::Buttons::YesNoCancel,
+                         read ? prompts::Icon::None : prompts::Icon::Warning,
                          true) != prompts::Answer::Yes)
         return;
+    if (read)
+        KeepAllGroupsBeforeDeletion(all.rows);
     int result = -1;
     RunTransfer(this, records::Ui("正在删除所有分组…"), [&result](transfer::UnlockerOperations& u) {
         result = transfer::DeleteAllGroups(u);

@@ -34,6 +34,7 @@ cmake --build "$build" -j2 --target Quillon vaultix unlocker-sim
 
 # ---- positions on the 1280x800 screen ---------------------------------------
 nav_log=(59 245)          # navigation bar: 查看操作日志
+nav_history=(59 375)      # navigation bar: 历史记录
 group_combo=(478 107)     # the group combo; its open list has one item per 30 pixels
 group_item_3=(400 170)    #   the third group in the open list
 delete_group=(766 103)    # 删除分组
@@ -247,6 +248,11 @@ sleep 0.5
 click "${nav_log[@]}"
 sleep 1.5
 shot log-view
+
+# The record history: every read, the export, the import and the write.
+click "${nav_history[@]}"
+sleep 1.5
+shot history-view
 stop_program
 stop_sim
 

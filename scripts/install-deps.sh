@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev
+    libcli11-dev nlohmann-json3-dev libsqlite3-dev
     libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n xvfb xauth fonts-wqy-microhei
     at-spi2-core dbus-x11 python3-pyatspi
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in stages:
 #   deps      scripts/install-deps.sh (QUILLON_SKIP_DEPS=1 leaves it out);
-#   wx        wxWidgets for Windows, 32-bit and 64-bit, from their cache
+#   wx        wxWidgets for Windows, 32-bit and 64-bit, and SQLite's
+#             amalgamation (scripts/build-sqlite-amalgamation.sh), from their cache
 #             folders (a cold cache builds each once, 13 minutes or more);
 #   build     build/: all targets, warnings as errors, with the Windows DLL
 #             and program (Quillon.exe, installer, zip) cross-built twice,
@@ -57,6 +58,8 @@ build_wx() {
     for host in i686-w64-mingw32 x86_64-w64-mingw32; do
         scripts/build-wx-mingw.sh --host "$host" >/dev/null || return 1
     done
+    # SQLite for the program's record history, compiled into both twins.
+    scripts/build-sqlite-amalgamation.sh >/dev/null
 }
 if [ "$win32_program" = "ON" ]; then
     stage wx build_wx || win32_program=OFF

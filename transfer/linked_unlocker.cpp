@@ -24,6 +24,10 @@ int LinkedUnlocker::ReadByGroupExt(int group, char* buffer, int size) {
     return vaultix_read_by_group_ext(group, buffer, size);
 }
 
+int LinkedUnlocker::ReadAllExt(char* buffer, int size) {
+    return vaultix_read_ext(buffer, size);
+}
+
 int LinkedUnlocker::FlushByGroup(int group) {
     return vaultix_flush_by_group(group);
 }

@@ -13,6 +13,7 @@ public:
     int WriteOneLock(const std::string& line) override;
     int ReadGroup(char* buffer, int size) override;
     int ReadByGroupExt(int group, char* buffer, int size) override;
+    int ReadAllExt(char* buffer, int size) override;
     int FlushByGroup(int group) override;
     int DeleteGroup(int group) override;
 };

@@ -67,6 +67,17 @@ GroupRecordsRead ReadGroupRecords(UnlockerOperations& unlocker, int group) {
     return read;
 }
 
+GroupRecordsRead ReadAllRecords(UnlockerOperations& unlocker) {
+    GroupRecordsRead read;
+    std::string reply;
+    read.status = ReadReply(kLockReplySize, reply, [&](char* buffer, int size) {
+        return unlocker.ReadAllExt(buffer, size);
+    });
+    if (read.status.Ok())
+        read.rows = records::ParseLockReply(reply, &read.unreadableLines);
+    return read;
+}
+
 bool FlushGroupForWrite(UnlockerOperations& unlocker, int group, int* result) {
     const int flushed = unlocker.FlushByGroup(group);
     if (result)

@@ -49,6 +49,8 @@ struct GroupRecordsRead {
     std::size_t unreadableLines = 0;
 };
 GroupRecordsRead ReadGroupRecords(UnlockerOperations& unlocker, int group);
+// Every record of every group in one reply, read like a group's records.
+GroupRecordsRead ReadAllRecords(UnlockerOperations& unlocker);
 
 // How a write went, line by line and as read back.
 struct WriteOutcome {

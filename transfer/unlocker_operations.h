@@ -19,6 +19,8 @@ public:
     virtual int WriteOneLock(const std::string& line) = 0;
     virtual int ReadGroup(char* buffer, int size) = 0;
     virtual int ReadByGroupExt(int group, char* buffer, int size) = 0;
+    // Every record of every group (vaultix_read_ext).
+    virtual int ReadAllExt(char* buffer, int size) = 0;
     virtual int FlushByGroup(int group) = 0;
     virtual int DeleteGroup(int group) = 0;
 };

@@ -3,9 +3,9 @@
 #include "res/icons.h"
 
 const std::vector<std::string>& ImageStripNames(int bitmapId) {
-    // The navigation items use images 2, 6, 3 and 7 of their strip.
-    static const std::vector<std::string> navigation = {"", "", "nav_connect", "nav_log",
-                                                        "", "", "nav_records", "nav_contact"};
+    // The navigation items use images 2, 6, 3, 7 and 8 of their strip.
+    static const std::vector<std::string> navigation = {
+        "", "", "nav_connect", "nav_log", "", "", "nav_records", "nav_contact", "nav_history"};
     static const std::vector<std::string> status = {"connected", "not_connected"};
     static const std::vector<std::string> none;
     switch (bitmapId) {

@@ -8,6 +8,8 @@
 #include "app/toolkit/gui_draw_layer.h"
 #include "app/toolkit/gui_folder.h"
 #include "app/toolkit/gui_mini_tool.h"
+#include "history/history_keeper.h"
+#include "history/history_view.h"
 #include "oplog/log_view.h"
 #include "records/record_view.h"
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -69,6 +71,8 @@ TEST_F(ViewTest, SwitchingReplacesTheViewOnlyWhenTheClassDiffers) {
         {CGOut::kCmdShowContactView, true, "contact"},
         {CGOut::kCmdShowContactView, false, "contact again"},
         {CGOut::kCmdShowLogView, true, "log after contact"},
+        {CGOut::kCmdShowHistoryView, true, "history"},
+        {CGOut::kCmdShowHistoryView, false, "history again"},
         {CGOut::kCmdShowRecordView, true, "records"},
         {CGOut::kCmdShowRecordView, false, "records again"},
     };
@@ -109,6 +113,31 @@ TEST_F(ViewTest, CtrlAndADigitChooseTheNavigationItems) {
         wxUIActionSimulator().Char(step.digit, wxMOD_CONTROL);
         EXPECT_TRUE(PumpUntil(step.shown, 3000));
     }
+}
+
+// 载入到列表 in the history view: the record view comes back, reads the
+// unlocker, and shows the snapshot's records as unsaved rows.
+TEST_F(ViewTest, LoadingASnapshotFromTheHistoryViewShowsItInTheRecordView) {
+    history_keeper::Open(PortDir() + "/history.sqlite3");
+    AddUnlocker(3);
+    MakeFrame(); // the start-up connect reads the first group into the history
+    Command(CGOut::kCmdShowHistoryView);
+    auto* history = Content<CHistoryView>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->Listed().size(), 1u);
+    EXPECT_EQ(history->Listed()[0].port, "COM3");
+    EXPECT_EQ(history->Listed()[0].version, "V2.1");
+    ASSERT_TRUE(history->Shown());
+    const std::vector<records::LockRecord> kept = history->Shown()->records;
+    ASSERT_FALSE(kept.empty());
+    m_shown.clear();
+    history->OnRestore();
+    ASSERT_TRUE(PumpUntil([this] { return Content<CVaultixView>() != nullptr; }, 5000));
+    Pump();
+    auto* records = Content<CVaultixView>();
+    EXPECT_TRUE(records->HasUnsavedChanges());
+    EXPECT_EQ(records->GetRecords(), kept);
+    history_keeper::Close();
 }
 
 TEST_F(ViewTest, AFailedConnectShowsTheRecordViewWhateverWasShown) {

@@ -150,9 +150,10 @@ TEST_F(ToolkitFixture, NavigationItemsSendTheirCommandsToTheFrame) {
     } expected[] = {{32784, "连接解锁器", 2},
                     {32786, "管理电子锁", 6},
                     {32787, "查看操作日志", 3},
-                    {32790, "联系信息", 7}};
-    ASSERT_EQ(items.GetItemCount(), 4);
-    for (int i = 0; i < 4; ++i) {
+                    {32790, "联系信息", 7},
+                    {32791, "历史记录", 8}};
+    ASSERT_EQ(items.GetItemCount(), 5);
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(items.GetItemCaption(i), U8(expected[i].caption));
         EXPECT_EQ(items.GetItemImage(i), expected[i].image);
@@ -216,7 +217,7 @@ TEST_F(ToolkitFixture, AShortColumnScrollsToEveryItem) {
         << items.GetClientSize().y;
     m_commands.clear();
     ClickAt(&items, shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
-    EXPECT_EQ(m_commands, std::vector<int>{32790});
+    EXPECT_EQ(m_commands, std::vector<int>{items.GetItemCommand(last)});
 }
 
 TEST_F(ToolkitFixture, StatusButtonChangesAndAutoSizeWidensTheTool) {

@@ -99,6 +99,14 @@ std::vector<std::string> RecordViewTest::Commands() {
     return m_rig.Sim().ReceivedCommands();
 }
 
+std::vector<std::string> RecordViewTest::ChangingCommands() {
+    std::vector<std::string> changing;
+    for (const std::string& command : Commands())
+        if (command.rfind("AT+IREAD", 0) != 0)
+            changing.push_back(command);
+    return changing;
+}
+
 void RecordViewTest::Edit(int row, int col, const char* utf8) {
     ASSERT_TRUE(List()->StartCellEdit(row, col));
     List()->GetCellEditor()->SetValue(wxString::FromUTF8(utf8));

@@ -45,6 +45,9 @@ protected:
     // Writes the list as the button does, answering its question Yes.
     void WriteAnsweringYes();
     std::vector<std::string> Commands();
+    // The commands that change the unlocker: all but the reads (a deletion
+    // reads what it deletes into the history first).
+    std::vector<std::string> ChangingCommands();
     // An in-place edit through the list, as the operator's Enter commits it.
     void Edit(int row, int col, const char* utf8);
     void Select(int row);

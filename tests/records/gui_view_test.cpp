@@ -486,7 +486,7 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
         bool all;
         Answer answer;
         bool disconnect;
-        std::string firstCommand; // "" when nothing may be sent
+        std::string firstCommand; // of those that change the unlocker; "" when none may be sent
         std::vector<std::string> prompts;
         unsigned comboItemsAfter;
     };
@@ -512,7 +512,9 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
          Answer::Yes,
          true,
          "",
-         {all, "读取失败!" + kNotConnected, "删除所有分组时发生错误！" + kNotConnected},
+         // The records could not be read into the history first: the question says so.
+         {all + "\n读取解锁器中的记录失败，删除前无法存入历史记录：删除后将无法从历史记录恢复！",
+          "读取失败!" + kNotConnected, "删除所有分组时发生错误！" + kNotConnected},
          0},
     };
     for (const Case& c : cases) {
@@ -533,9 +535,9 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
             EXPECT_EQ(m_rig.Prompts().back().caption, "Quillon");
         }
         if (c.firstCommand.empty())
-            EXPECT_TRUE(Commands().empty());
+            EXPECT_TRUE(ChangingCommands().empty());
         else
-            EXPECT_EQ(Commands().at(0), c.firstCommand);
+            EXPECT_EQ(ChangingCommands().at(0), c.firstCommand);
         EXPECT_EQ(View()->GetGroupCombo()->GetCount(), c.comboItemsAfter);
         EXPECT_EQ(m_rig.Unexpected(), 0);
         m_rig.Stop();
@@ -565,7 +567,7 @@ TEST_F(RecordViewTest, EnterOnARealDeletionQuestionDeletesNothing) {
         else
             View()->OnDeleteGroup();
         timer.Stop();
-        EXPECT_TRUE(Commands().empty());
+        EXPECT_TRUE(ChangingCommands().empty());
         EXPECT_EQ(m_rig.Sim().Groups().size(), 2u);
         m_rig.Stop();
     }

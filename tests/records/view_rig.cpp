@@ -1,5 +1,6 @@
 #include "view_rig.h"
 
+#include "history/history_keeper.h"
 #include "linklib/vaultix.h"
 #include "oplog/oplog.h"
 
@@ -69,6 +70,7 @@ bool ViewRig::Start(unlocker_sim::Options options, bool connect, std::string* er
     setenv("VAULTIX_PORT_DIR", m_dir.c_str(), 1);
     SetLogDirectory(m_dir);
     OpenLog();
+    history_keeper::Open(ArchivePath());
 
     options.linkPath = m_dir + "/COM3";
     m_sim = std::make_unique<unlocker_sim::Simulator>(std::move(options));
@@ -120,6 +122,7 @@ void ViewRig::Stop() {
         m_sim.reset();
     }
     CloseLog();
+    history_keeper::Close();
     if (!m_dir.empty()) {
         std::filesystem::remove_all(m_dir);
         m_dir.clear();

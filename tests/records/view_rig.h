@@ -61,6 +61,8 @@ public:
     LibraryFrame* Frame() const { return m_frame; }
     CVaultixView* View() const { return m_view; }
     const std::string& Dir() const { return m_dir; }
+    // The record history the view keeps its snapshots in (opened by Start).
+    std::string ArchivePath() const { return m_dir + "/history.sqlite3"; }
     std::string LogText() const; // the log file's bytes
 
     // Answers to the questions, in order; an Ok-only message takes none. A

@@ -2,6 +2,7 @@
 // (exit_codes.h); arguments have been checked by the parser in main.cpp.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,19 @@ int RunCheck(const GlobalOptions& options, const std::string& file);
 int RunWrite(const GlobalOptions& options, int group, const std::string& file, bool verify);
 int RunDeleteGroup(const GlobalOptions& options, int group, bool confirmed);
 int RunDeleteAll(const GlobalOptions& options, bool confirmed);
+
+struct HistoryOptions {
+    std::optional<std::string> archive; // default: history.sqlite3 in the user data directory
+    std::optional<int> group;
+    std::optional<std::string> barcode; // any part of a barcode or an authorization code
+    std::optional<std::string> since;   // "YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS", local time
+    std::optional<std::int64_t> show;
+    std::optional<std::string> exportPath; // with show
+    std::optional<int> pruneDays;
+    std::optional<std::string> maxSize; // bytes, K, M or G
+};
+// Lists snapshots; with `show` one snapshot and its records (exported with
+// `exportPath`); with a limit sets the retention and prunes.
+int RunHistory(const GlobalOptions& options, const HistoryOptions& history);
 
 } // namespace cli

@@ -113,6 +113,34 @@ int main(int argc, char** argv) {
     CLI::App* deleteAll = app.add_subcommand("delete-all", "删除解锁器中的所有分组和记录");
     deleteAll->add_flag("--yes", confirmed, "确认删除（缺少时不向解锁器发送任何命令）");
 
+    cli::HistoryOptions history;
+    CLI::App* historyCmd = app.add_subcommand(
+        "history", "查看程序的历史记录：列出快照、显示或导出一个快照、设置保留期限");
+    historyCmd->add_option("--group", history.group, "只列出该分组的快照")
+        ->check(CLI::Range(0, INT_MAX))
+        ->type_name("GROUP");
+    historyCmd
+        ->add_option("--barcode", history.barcode, "只列出含有该条码或授权码（任意部分）的快照")
+        ->type_name("TEXT");
+    historyCmd->add_option("--since", history.since, "只列出此后的快照（YYYY-MM-DD[ HH:MM:SS]）")
+        ->type_name("TEXT");
+    CLI::Option* show =
+        historyCmd->add_option("--show", history.show, "显示一个快照及其记录")->type_name("ID");
+    historyCmd->add_option("--export", history.exportPath, "把 --show 的快照导出到文件")
+        ->needs(show)
+        ->type_name("FILE");
+    historyCmd->add_option("--prune-days", history.pruneDays, "保留天数（默认 365），并立即清理")
+        ->check(CLI::Range(1, 100000))
+        ->type_name("INT");
+    historyCmd
+        ->add_option("--max-size", history.maxSize,
+                     "档案最大字节数，可带 K/M/G（默认 1G），并立即清理")
+        ->type_name("TEXT");
+    historyCmd
+        ->add_option("--archive", history.archive,
+                     "历史记录档案（默认为用户数据目录中的 history.sqlite3）")
+        ->type_name("FILE");
+
     for (CLI::App* sub : app.get_subcommands({})) {
         sub->group("子命令");
         sub->get_help_ptr()->group("选项");
@@ -154,5 +182,7 @@ int main(int argc, char** argv) {
         return cli::RunWrite(options, group, file, !noVerify);
     if (*deleteGroup)
         return cli::RunDeleteGroup(options, group, confirmed);
+    if (*historyCmd)
+        return cli::RunHistory(options, history);
     return cli::RunDeleteAll(options, confirmed);
 }

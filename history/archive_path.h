@@ -1,0 +1,13 @@
+// Where the program and quillon-cli keep the archive: history.sqlite3 in the
+// per-user data directory (~/.local/share/Quillon, %APPDATA%\Quillon).
+#pragma once
+
+#include <string>
+
+namespace history {
+
+// The path, its directory created; empty when there is no per-user data
+// directory (no HOME, no APPDATA).
+std::string DefaultArchivePath();
+
+} // namespace history

@@ -1,0 +1,226 @@
+#include "history/history_view.h"
+
+#include "app/prompts.h"
+#include "app/toolkit/gui_button.h"
+#include "app/toolkit/gui_draw_layer.h"
+#include "history/archive.h"
+#include "history/history_keeper.h"
+#include "oplog/oplog.h"
+#include "records/cell_text.h"
+#include "records/record_file.h"
+#include "records/record_file_dialog.h"
+#include "records/record_file_io.h"
+#include "records/validation.h"
+#include "text/cp936.h"
+#include "ui/reportlist/grid_list_ctrl.h"
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using records::Ui;
+
+constexpr int kSearchDelayMs = 300;
+constexpr int kFlatBorderStyle = 3;
+
+// The snapshot list's columns: heading and width.
+constexpr std::pair<const char*, int> kSnapshotColumns[] = {
+    {"时间", 150},  {"操作", 60}, {"分组", 50},  {"名称", 120},
+    {"记录数", 60}, {"串口", 60}, {"说明", 300},
+};
+
+// What the last column says: the file of an import or export, a write's counts.
+wxString DetailText(const history::Snapshot& s) {
+    if (!s.filePath.empty())
+        return wxString::FromUTF8(s.filePath);
+    if (s.action == history::Action::Written)
+        return wxString::Format(Ui("发送 %d 条，接受 %d 条"), s.sent, s.accepted);
+    return wxString();
+}
+
+} // namespace
+
+CHistoryView::CHistoryView(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
+      m_searchTimer(this) {
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(new wxStaticText(this, wxID_STATIC, Ui("查找条码或授权码：")), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_search = new wxTextCtrl(this, IDC_HISTORY_SEARCH, wxString(), wxDefaultPosition,
+                              wxDefaultSize, wxTE_PROCESS_ENTER);
+    top->Add(m_search, 1, wxALIGN_CENTER_VERTICAL);
+
+    m_snapshots = new wxListCtrl(this, IDC_HISTORY_SNAPSHOTS, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_SINGLE_SEL);
+    for (int col = 0; const auto& [heading, width] : kSnapshotColumns)
+        m_snapshots->InsertColumn(col++, Ui(heading), wxLIST_FORMAT_LEFT, FromDIP(width));
+    m_records = new CGridListCtrl(this, IDC_HISTORY_RECORDS, nullptr, kWsBorder);
+
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    const wxSize buttonSize = FromDIP(wxSize(90, 24));
+    bottom->Add(new CGuiButton(this, IDC_HISTORY_EXPORT, Ui("导出"), wxDefaultPosition, buttonSize),
+                0, wxRIGHT, 5);
+    bottom->Add(
+        new CGuiButton(this, IDC_HISTORY_RESTORE, Ui("载入到列表"), wxDefaultPosition, buttonSize),
+        0, wxRIGHT, 10);
+    m_status = new wxStaticText(this, IDC_HISTORY_STATUS, wxString(), wxDefaultPosition,
+                                wxDefaultSize, wxST_NO_AUTORESIZE);
+    bottom->Add(m_status, 1, wxALIGN_CENTER_VERTICAL);
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(top, 0, wxEXPAND | wxALL, 8);
+    column->Add(m_snapshots, 2, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    column->Add(m_records, 3, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    column->Add(bottom, 0, wxEXPAND | wxALL, 8);
+    SetSizer(column);
+
+    m_search->Bind(wxEVT_TEXT,
+                   [this](wxCommandEvent&) { m_searchTimer.StartOnce(kSearchDelayMs); });
+    m_search->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        m_searchTimer.Stop();
+        Search();
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Search(); });
+    m_snapshots->Bind(wxEVT_LIST_ITEM_SELECTED,
+                      [this](wxListEvent& event) { ShowSnapshot(event.GetIndex()); });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnExport(); }, IDC_HISTORY_EXPORT);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestore(); }, IDC_HISTORY_RESTORE);
+}
+
+void CHistoryView::OnInitialUpdate() {
+    for (int id : {IDC_HISTORY_EXPORT, IDC_HISTORY_RESTORE}) {
+        if (auto* button = dynamic_cast<CGuiButton*>(FindWindow(id))) {
+            button->SetCaption(button->GetLabel());
+            button->SetStyleBorder(kFlatBorderStyle);
+        }
+    }
+    ApplyFormBackground(this);
+    m_records->SetColumnSpec(records::CellFromCp936(records::RecordColumnSpec()));
+    m_records->ShowGridLines(true);
+    m_records->EnableHeaderSort(true);
+    Layout();
+    Search();
+}
+
+void CHistoryView::Search() {
+    m_snapshots->DeleteAllItems();
+    m_records->DeleteRows(RS_ALL);
+    m_listed.clear();
+    m_shown.reset();
+    history::Archive* archive = history_keeper::Get(this);
+    if (!archive) {
+        SetStatus(Ui("历史记录档案不可用"));
+        return;
+    }
+    history::ListFilter filter;
+    // A character code page 936 cannot hold is in no record.
+    if (!records::CellToCp936(m_search->GetValue(), filter.text)) {
+        SetStatus(Ui("没有找到"));
+        return;
+    }
+    try {
+        m_listed = archive->List(filter);
+    } catch (const std::exception& e) {
+        history_keeper::Fail(this, e.what());
+        SetStatus(Ui("历史记录档案不可用"));
+        return;
+    }
+    for (long n = 0; const history::Snapshot& s : m_listed) {
+        const long item =
+            m_snapshots->InsertItem(n++, wxString::FromUTF8(history::LocalTimeText(s.takenAt)));
+        m_snapshots->SetItem(item, 1, Ui(history::ActionText(s.action)));
+        m_snapshots->SetItem(item, 2, s.group ? wxString::Format("%d", *s.group) : "-");
+        m_snapshots->SetItem(item, 3, records::CellFromCp936(s.label));
+        m_snapshots->SetItem(item, 4, wxString::Format("%d", s.recordCount));
+        m_snapshots->SetItem(item, 5, records::CellFromCp936(s.port));
+        m_snapshots->SetItem(item, 6, DetailText(s));
+    }
+    SetStatus(wxString::Format(Ui("共 %zu 个快照"), m_listed.size()));
+    if (!m_listed.empty())
+        m_snapshots->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                  wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+void CHistoryView::ShowSnapshot(long index) {
+    m_records->DeleteRows(RS_ALL);
+    m_shown.reset();
+    history::Archive* archive = history_keeper::Get(this);
+    if (!archive || index < 0 || index >= static_cast<long>(m_listed.size()))
+        return;
+    try {
+        m_shown = archive->Load(m_listed[static_cast<std::size_t>(index)].id);
+    } catch (const std::exception& e) {
+        history_keeper::Fail(this, e.what());
+        return;
+    }
+    if (!m_shown) {
+        SetStatus(Ui("该快照已不在历史记录中"));
+        return;
+    }
+    m_records->Freeze();
+    for (std::size_t n = 0; n < m_shown->records.size(); ++n) {
+        const records::LockRecord& r = m_shown->records[n];
+        const int row =
+            m_records->InsertRow(static_cast<int>(n), records::CellFromCp936(r.rowNumber));
+        for (int col = records::kColumnGroup; col < records::kColumnCount; ++col)
+            m_records->SetCellText(row, col, records::CellFromCp936(records::CellOf(r, col)));
+        records::Unrepresentable raw;
+        raw.barcode = records::HoldsRawBytes(records::CellFromCp936(r.barcode));
+        raw.authCode = records::HoldsRawBytes(records::CellFromCp936(r.authCode));
+        m_records->SetCellBkColor(
+            row, -1, records::ValidationRowColour(n, records::IsValidRecord(r, raw)), false);
+    }
+    m_records->Thaw();
+    m_records->Refresh();
+}
+
+void CHistoryView::OnExport() {
+    if (!m_shown) {
+        prompts::Tell(Ui("请先选择一个快照！"), this);
+        return;
+    }
+    const wxString path = prompts::ChooseFile(records::RecordFileRequest(this, true));
+    if (path.empty())
+        return;
+    const records::WriteFileResult result = records::WriteWholeFile(
+        records::FileNameOf(path), records::ExportText(m_shown->records), [&path] {
+            WriteLog(1, text::ToCp936("从历史记录导出电子锁信息到文件[%s]").c_str(),
+                     records::LogPathOf(path).c_str());
+        });
+    switch (result) {
+    case records::WriteFileResult::CannotCreate:
+        prompts::Tell(Ui("打开文件失败，无法导出电子锁信息！"), this);
+        return;
+    case records::WriteFileResult::WriteError:
+        prompts::Tell(Ui("保存文件失败，电子锁信息未完整导出！"), this);
+        return;
+    case records::WriteFileResult::Ok:
+        break;
+    }
+    SetStatus(wxString::Format(Ui("导出 %zu 条记录"), m_shown->records.size()));
+}
+
+void CHistoryView::OnRestore() {
+    if (!m_shown) {
+        prompts::Tell(Ui("请先选择一个快照！"), this);
+        return;
+    }
+    if (!m_restore)
+        return;
+    // After this event: the handler may destroy this view.
+    wxTheApp->CallAfter([restore = m_restore, snapshot = *m_shown] { restore(snapshot); });
+}
+
+void CHistoryView::SetStatus(const wxString& text) {
+    m_status->SetLabel(text);
+}
+
+wxString CHistoryView::GetStatusText() const {
+    return m_status->GetLabel();
+}

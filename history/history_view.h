@@ -1,0 +1,70 @@
+// CHistoryView: the record history in the right-hand pane. A search box
+// (any part of a barcode or an authorization code), the snapshots newest
+// first, the records of the chosen one in the record view's columns and
+// colours; "导出" writes them as a record file, "载入到列表" hands them to the
+// record view (through the restore handler the frame sets).
+#pragma once
+
+#include "history/snapshot.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+class CGridListCtrl;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+enum HistoryViewControl : int {
+    IDC_HISTORY_SEARCH = 2001,
+    IDC_HISTORY_SNAPSHOTS = 2002,
+    IDC_HISTORY_RECORDS = 2003,
+    IDC_HISTORY_EXPORT = 2004,
+    IDC_HISTORY_RESTORE = 2005,
+    IDC_HISTORY_STATUS = 2006,
+};
+
+class CHistoryView : public wxPanel {
+public:
+    explicit CHistoryView(wxWindow* parent);
+
+    // Called by the frame once the view is made: looks, then the list.
+    void OnInitialUpdate();
+
+    // Runs after the button's click, once the event is done (the handler may
+    // replace this view).
+    using RestoreHandler = std::function<void(const history::Snapshot&)>;
+    void SetRestoreHandler(RestoreHandler handler) { m_restore = std::move(handler); }
+
+    // Lists the snapshots that hold the search text (all without one).
+    void Search();
+    // Shows the records of the snapshot at `index` of the list.
+    void ShowSnapshot(long index);
+    void OnExport();
+    void OnRestore();
+
+    // For the tests.
+    wxTextCtrl* GetSearchBox() const { return m_search; }
+    wxListCtrl* GetSnapshotList() const { return m_snapshots; }
+    CGridListCtrl* GetRecordList() const { return m_records; }
+    const std::vector<history::Snapshot>& Listed() const { return m_listed; }
+    const std::optional<history::Snapshot>& Shown() const { return m_shown; }
+    wxString GetStatusText() const;
+
+private:
+    void SetStatus(const wxString& text);
+
+    wxTextCtrl* m_search = nullptr;
+    wxListCtrl* m_snapshots = nullptr;
+    CGridListCtrl* m_records = nullptr;
+    wxStaticText* m_status = nullptr;
+    wxTimer m_searchTimer; // searches a moment after the last key
+    std::vector<history::Snapshot> m_listed;
+    std::optional<history::Snapshot> m_shown; // with its records
+    RestoreHandler m_restore;
+};
