@@ -10,7 +10,7 @@ import time
 
 import pyatspi
 
-NAV_ITEMS = ["连接解锁器", "管理电子锁", "查看操作日志", "联系信息"]
+NAV_ITEMS = ["连接解锁器", "管理电子锁", "查看操作日志", "联系信息", "历史记录"]
 # The caption bar once the simulated unlocker (COM3, 85 %, V2.1) answered.
 STATUS_TEXTS = ["已连接，通信串口：COM3", "85%", "软件版本号: V2.1"]
 
