@@ -163,3 +163,49 @@ TEST(GridRowStore, BackgroundColoursOfACellARowAColumnOrEverything) {
                 << "SetBackColor(" << c.row << ", " << c.col << ") row " << row;
     }
 }
+
+TEST(GridRowStore, InsertsManyRowsAtTheirPlacesInOneStep) {
+    auto rowsNamed = [](const std::vector<std::string>& names) {
+        std::vector<GridRow> rows;
+        for (const std::string& name : names)
+            rows.push_back(MakeGridRow({name, name + "2"}, 7, kText, 200));
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> places;
+        std::vector<std::string> names;
+        bool ok;
+        std::vector<std::string> firstColumn; // afterwards
+    } cases[] = {
+        {"appended", {3, 3}, {"x", "y"}, true, {"a", "b", "c", "x", "y"}},
+        {"at the start, in their order", {0, 0}, {"x", "y"}, true, {"x", "y", "a", "b", "c"}},
+        {"spread", {0, 2, 2, 3}, {"w", "x", "y", "z"}, true, {"w", "a", "b", "x", "y", "c", "z"}},
+        {"none", {}, {}, true, {"a", "b", "c"}},
+        {"places not ascending", {2, 1}, {"x", "y"}, false, {"a", "b", "c"}},
+        {"place past the end", {4}, {"x"}, false, {"a", "b", "c"}},
+        {"negative place", {-1}, {"x"}, false, {"a", "b", "c"}},
+        {"a place short", {1}, {"x", "y"}, false, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridRowStore store = ThreeRows();
+        EXPECT_EQ(store.InsertRows(c.places, rowsNamed(c.names)), c.ok);
+        std::vector<std::string> firstColumn;
+        for (const std::string& line : Dump(store))
+            firstColumn.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(firstColumn, c.firstColumn);
+    }
+
+    // An added row keeps its cells and record; the old rows keep theirs.
+    GridRowStore store = ThreeRows();
+    ASSERT_TRUE(store.InsertRows({1}, rowsNamed({"x"})));
+    EXPECT_EQ(Dump(store), (std::vector<std::string>{"a,a2|0,10|100|-", "x,x2|7,-1|200|-",
+                                                     "b,b2|1,11|101|x", "c,c2|2,12|102|-"}));
+
+    // A row of another column count is refused.
+    std::vector<GridRow> wide;
+    wide.push_back(MakeGridRow({"x", "y", "z"}, 0, kText, kBack));
+    EXPECT_FALSE(store.InsertRows({0}, std::move(wide)));
+    EXPECT_EQ(store.RowCount(), 4);
+}

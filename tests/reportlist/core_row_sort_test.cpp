@@ -81,3 +81,32 @@ TEST(RowSort, SortBytesOfTextsCodePage936CannotHoldOrThatCarryEscapes) {
                                   "1");
     EXPECT_EQ(SortBytesOf(""), "");
 }
+
+TEST(RowSort, AddedRowsGoWhereTheSortPutsThem) {
+    const struct {
+        const char* what;
+        Texts rows; // in their sorted order
+        bool ascending;
+        Texts added;
+        Texts addedInOrder;
+        std::vector<int> places;
+    } cases[] = {
+        {"ascending", {"h", "k", "m"}, true, {"n", "g", "k"}, {"g", "k", "n"}, {0, 2, 3}},
+        {"descending", {"m", "k", "h"}, false, {"n", "g", "k"}, {"n", "k", "g"}, {0, 2, 3}},
+        {"numbers by value", {"2", "10"}, true, {"9", "11"}, {"9", "11"}, {1, 2}},
+        {"into no rows", {}, true, {"b", "a"}, {"a", "b"}, {0, 0}},
+        {"equal ones keep their order", {"k"}, true, {"k", "k"}, {"k", "k"}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GridRowStore store = OneColumn(c.rows);
+        std::vector<GridRow> added;
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            added.push_back(MakeGridRow({c.added[i]}, static_cast<int>(i), 0, 0));
+        EXPECT_EQ(SortedPlaces(store, 0, c.ascending, added), c.places);
+        Texts texts;
+        for (const GridRow& row : added)
+            texts.push_back(row.texts[0]);
+        EXPECT_EQ(texts, c.addedInOrder);
+    }
+}

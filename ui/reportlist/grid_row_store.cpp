@@ -4,6 +4,18 @@
 #include <iterator>
 #include <utility>
 
+GridRow MakeGridRow(std::vector<std::string> texts, int image, ColorRef textColor,
+                    ColorRef backColor) {
+    GridRow row;
+    const std::size_t columns = texts.size();
+    row.texts = std::move(texts);
+    row.images.assign(columns, -1);
+    if (columns > 0)
+        row.images.front() = image;
+    row.record.colors = GridRowColors(columns, textColor, backColor);
+    return row;
+}
+
 int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
     if (col < 0)
         return -1;
@@ -34,14 +46,44 @@ int GridRowStore::InsertRow(int index, std::string text, int image, ColorRef tex
     if (index < 0 || m_columns == 0)
         return -1;
     index = std::min(index, RowCount());
-    Row row;
-    row.texts.resize(static_cast<std::size_t>(m_columns));
-    row.texts.front() = std::move(text);
-    row.images.assign(static_cast<std::size_t>(m_columns), -1);
-    row.images.front() = image;
-    row.record.colors = GridRowColors(static_cast<std::size_t>(m_columns), textColor, backColor);
-    m_rows.insert(m_rows.begin() + index, std::move(row));
+    std::vector<std::string> texts(static_cast<std::size_t>(m_columns));
+    texts.front() = std::move(text);
+    m_rows.insert(m_rows.begin() + index,
+                  MakeGridRow(std::move(texts), image, textColor, backColor));
     return index;
+}
+
+bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRow> rows) {
+    if (places.size() != rows.size() || !std::is_sorted(places.begin(), places.end()) ||
+        (!places.empty() && (places.front() < 0 || places.back() > RowCount())))
+        return false;
+    const auto columns = static_cast<std::size_t>(m_columns);
+    for (const Row& row : rows) {
+        if (row.texts.size() != columns || row.images.size() != columns ||
+            row.record.colors.ColumnCount() != columns ||
+            row.record.colors.textColors.size() != columns)
+            return false;
+    }
+    if (rows.empty())
+        return true;
+    // All in one place (rows appended, or lines older than those shown): one
+    // move of the rows after it. Otherwise one merge of old and new rows.
+    if (places.front() == places.back()) {
+        m_rows.insert(m_rows.begin() + places.front(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+        return true;
+    }
+    std::vector<Row> merged;
+    merged.reserve(m_rows.size() + rows.size());
+    std::size_t added = 0;
+    for (std::size_t old = 0; old <= m_rows.size(); ++old) {
+        while (added < rows.size() && static_cast<std::size_t>(places[added]) == old)
+            merged.push_back(std::move(rows[added++]));
+        if (old < m_rows.size())
+            merged.push_back(std::move(m_rows[old]));
+    }
+    m_rows = std::move(merged);
+    return true;
 }
 
 bool GridRowStore::EraseRow(int row) {

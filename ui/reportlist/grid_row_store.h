@@ -17,6 +17,19 @@ struct GridRowRecord {
     bool checked = false;
 };
 
+// One row of the store: a text and an image index per column, and its record.
+struct GridRow {
+    std::vector<std::string> texts;
+    std::vector<int> images;
+    GridRowRecord record;
+};
+
+// A row of one cell per text: the first cell with `image`, the others without,
+// every cell in the given colours. Made apart from any store, so that rows can
+// be prepared away from the thread that shows them.
+GridRow MakeGridRow(std::vector<std::string> texts, int image, ColorRef textColor,
+                    ColorRef backColor);
+
 class GridRowStore {
 public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
@@ -37,6 +50,11 @@ public:
     // in the given colours. Returns its index, or -1 for a negative index or
     // a store without columns.
     int InsertRow(int index, std::string text, int image, ColorRef textColor, ColorRef backColor);
+    // Inserts `rows` in one step; rows[k] goes before the row that is now at
+    // places[k] (RowCount() for the end). `places` must be ascending (equal
+    // places keep the rows' order) and every row must have a cell per column;
+    // otherwise nothing is inserted and the result is false.
+    bool InsertRows(const std::vector<int>& places, std::vector<GridRow> rows);
     bool EraseRow(int row);
     void Clear() { m_rows.clear(); }
 
@@ -58,11 +76,7 @@ public:
     bool Reorder(int first, const std::vector<int>& order);
 
 private:
-    struct Row {
-        std::vector<std::string> texts;
-        std::vector<int> images;
-        GridRowRecord record;
-    };
+    using Row = GridRow;
 
     int m_columns = 0;
     std::vector<Row> m_rows;
