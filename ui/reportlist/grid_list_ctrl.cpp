@@ -238,12 +238,18 @@ int CGridListCtrl::AddRows(int index, std::vector<GridRow> rows) {
     const long top = GetTopItem();
     const bool showsLast = count == 0 || top + GetCountPerPage() >= count;
 
-    // wx keeps selection and focus by index: note them, to put them on the
-    // rows' new indexes.
+    // wx keeps selection and focus by index: note those of the rows that
+    // move, to put them on their new indexes. Only rows at or after the first
+    // place move; a search over millions of rows costs a tenth of a second.
+    const long firstMoved = places.empty() ? count : places.front();
     std::vector<long> selected;
-    for (long row = -1; (row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
-        selected.push_back(row);
-    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    long focused = -1;
+    if (firstMoved < count) {
+        for (long row = firstMoved - 1;
+             (row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            selected.push_back(row);
+        focused = GetNextItem(firstMoved - 1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    }
 
     const int added = static_cast<int>(rows.size());
     if (!m_rows.InsertRows(places, std::move(rows)))

@@ -73,8 +73,7 @@ bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRo
                       std::make_move_iterator(rows.end()));
         return true;
     }
-    std::vector<Row> merged;
-    merged.reserve(m_rows.size() + rows.size());
+    std::deque<Row> merged;
     std::size_t added = 0;
     for (std::size_t old = 0; old <= m_rows.size(); ++old) {
         while (added < rows.size() && static_cast<std::size_t>(places[added]) == old)

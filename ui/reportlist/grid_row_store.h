@@ -7,6 +7,7 @@
 
 #include "ui/reportlist/grid_row_colors.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,7 @@ private:
     using Row = GridRow;
 
     int m_columns = 0;
-    std::vector<Row> m_rows;
+    // A deque: rows added at either end or near one never move the others,
+    // so adding to millions of rows costs no copy of them all.
+    std::deque<Row> m_rows;
 };
