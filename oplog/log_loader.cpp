@@ -12,8 +12,9 @@ namespace {
 
 // The newest part of a whole file, read first.
 constexpr std::uint64_t kNewestPart = 1 << 20;
-// Bytes read and handed over at a time.
-constexpr std::size_t kBlockSize = 4 << 20;
+// Bytes read and handed over at a time: about 18,000 lines, which the list
+// takes in a few hundredths of a second.
+constexpr std::size_t kBlockSize = 1 << 20;
 
 // 64-bit offsets on every platform (a log may pass 2 GiB).
 bool SeekTo(std::FILE* file, std::uint64_t offset, int origin = SEEK_SET) {
@@ -62,9 +63,13 @@ LogLoader::~LogLoader() {
     m_thread.join();
 }
 
-std::vector<LogLoader::Batch> LogLoader::TakeBatches() {
+std::optional<LogLoader::Batch> LogLoader::TakeBatch() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::exchange(m_batches, {});
+    if (m_batches.empty())
+        return std::nullopt;
+    Batch batch = std::move(m_batches.front());
+    m_batches.pop_front();
+    return batch;
 }
 
 void LogLoader::Run() {

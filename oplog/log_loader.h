@@ -13,8 +13,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +40,8 @@ public:
     LogLoader(const LogLoader&) = delete;
     LogLoader& operator=(const LogLoader&) = delete;
 
-    // The batches made since the last call, in the order they were made.
-    std::vector<Batch> TakeBatches();
+    // The oldest batch not yet taken, or nothing.
+    std::optional<Batch> TakeBatch();
     // True once every batch was made (they may still wait to be taken).
     bool Finished() const { return m_finished; }
     // True when the file could not be opened or read to the end.
@@ -64,7 +66,7 @@ private:
     const std::function<void()> m_wake;
 
     std::mutex m_mutex;
-    std::vector<Batch> m_batches; // under m_mutex
+    std::deque<Batch> m_batches; // under m_mutex
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_finished{false};

@@ -39,6 +39,8 @@ constexpr int kIconSize = 16;
 constexpr int kIconColumnWidth = 28;
 // The bytes of the file's start that tell whether it is still the file read.
 constexpr std::size_t kHeadBytes = 4096;
+// How long rows are taken into the list before the window's events run.
+constexpr std::chrono::milliseconds kRowsReadTurn{30};
 
 // The list of the form: report view, single selection, border; the headings
 // are clickable (no LVS_NOSORTHEADER).
@@ -270,11 +272,18 @@ void CLogView::OnRowsRead() {
         return;
     // Asked before taking: once finished, every batch is there to take.
     const bool finished = m_loader->Finished();
-    for (LogLoader::Batch& batch : m_loader->TakeBatches()) {
-        const int index = batch.older ? m_olderShown : m_listLog->GetRowCount(RS_ALL);
-        const int added = m_listLog->AddRows(index, std::move(batch.rows));
-        if (batch.older && added > 0)
+    const auto start = std::chrono::steady_clock::now();
+    while (std::optional<LogLoader::Batch> batch = m_loader->TakeBatch()) {
+        const int index = batch->older ? m_olderShown : m_listLog->GetRowCount(RS_ALL);
+        const int added = m_listLog->AddRows(index, std::move(batch->rows));
+        if (batch->older && added > 0)
             m_olderShown += added;
+        // The window's own events get their turn between batches.
+        if (std::chrono::steady_clock::now() - start > kRowsReadTurn) {
+            CallAfter(&CLogView::OnRowsRead);
+            ShowProgress();
+            return;
+        }
     }
     if (!finished) {
         ShowProgress();

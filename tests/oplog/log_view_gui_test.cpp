@@ -616,7 +616,9 @@ TEST_F(LogViewTest, BigLogIsReadBehindTheWindowNewestLinesFirst) {
     LogLoader loader(LogPath().string(), 0, 0, [] {});
     while (!loader.Finished())
         wxMilliSleep(5);
-    std::vector<LogLoader::Batch> batches = loader.TakeBatches();
+    std::vector<LogLoader::Batch> batches;
+    while (std::optional<LogLoader::Batch> batch = loader.TakeBatch())
+        batches.push_back(std::move(*batch));
     ASSERT_GE(batches.size(), 2u);
     EXPECT_FALSE(batches[0].older);
     EXPECT_EQ(batches[0].rows.back().texts[2], "line 149999");
