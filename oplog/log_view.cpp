@@ -264,7 +264,11 @@ void CLogView::StartLoad(const std::string& path, std::uint64_t from) {
     // Called on the reading thread: only queues the hand-over.
     m_loader = std::make_unique<LogLoader>(path, from, SystemWindowTextColour(),
                                            [this] { CallAfter(&CLogView::OnRowsRead); });
-    ShowProgress();
+    // New lines of a growing log take a moment: no progress to show.
+    if (from == 0)
+        ShowProgress();
+    else
+        m_progress->Hide();
 }
 
 void CLogView::OnRowsRead() {
@@ -281,12 +285,12 @@ void CLogView::OnRowsRead() {
         // The window's own events get their turn between batches.
         if (std::chrono::steady_clock::now() - start > kRowsReadTurn) {
             CallAfter(&CLogView::OnRowsRead);
-            ShowProgress();
+            UpdateProgress();
             return;
         }
     }
     if (!finished) {
-        ShowProgress();
+        UpdateProgress();
         return;
     }
     const bool failed = m_loader->Failed();
@@ -303,6 +307,11 @@ void CLogView::OnRowsRead() {
     m_progress->Hide();
     // Lines written while the file was being read.
     ReloadLog();
+}
+
+void CLogView::UpdateProgress() {
+    if (m_progress->IsShown())
+        ShowProgress();
 }
 
 void CLogView::ShowProgress() {

@@ -76,7 +76,10 @@ private:
     bool OnlyGrew(const std::string& path, std::uintmax_t size) const;
     // Takes the rows the loader made into the list.
     void OnRowsRead();
+    // ShowProgress shows how much of the file is read; UpdateProgress
+    // refreshes that text while it is shown.
     void ShowProgress();
+    void UpdateProgress();
 
     std::unique_ptr<wxImageList> m_imageList;
     // Modification time and size of the file at the last look; none before

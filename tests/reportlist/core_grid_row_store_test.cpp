@@ -197,6 +197,25 @@ TEST(GridRowStore, InsertsManyRowsAtTheirPlacesInOneStep) {
         EXPECT_EQ(firstColumn, c.firstColumn);
     }
 
+    // Many rows in two places (merged in one pass rather than inserted one by
+    // one): the same result.
+    {
+        GridRowStore store = ThreeRows();
+        std::vector<int> places;
+        std::vector<std::string> names;
+        std::vector<std::string> expected{"a", "b", "c"};
+        for (int i = 0; i < 70; ++i) {
+            places.push_back(i < 35 ? 0 : 3);
+            names.push_back("n" + std::to_string(i));
+            expected.insert(i < 35 ? expected.begin() + i : expected.end(), names.back());
+        }
+        ASSERT_TRUE(store.InsertRows(places, rowsNamed(names)));
+        std::vector<std::string> firstColumn;
+        for (const std::string& line : Dump(store))
+            firstColumn.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(firstColumn, expected);
+    }
+
     // An added row keeps its cells and record; the old rows keep theirs.
     GridRowStore store = ThreeRows();
     ASSERT_TRUE(store.InsertRows({1}, rowsNamed({"x"})));

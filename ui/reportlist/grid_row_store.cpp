@@ -67,10 +67,17 @@ bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRo
     if (rows.empty())
         return true;
     // All in one place (rows appended, or lines older than those shown): one
-    // move of the rows after it. Otherwise one merge of old and new rows.
+    // insertion. A few rows: one insertion each, from the last, so that the
+    // places before stay right. Many: one merge of old and new rows.
     if (places.front() == places.back()) {
         m_rows.insert(m_rows.begin() + places.front(), std::make_move_iterator(rows.begin()),
                       std::make_move_iterator(rows.end()));
+        return true;
+    }
+    constexpr std::size_t kFewRows = 64;
+    if (rows.size() <= kFewRows) {
+        for (std::size_t k = rows.size(); k-- > 0;)
+            m_rows.insert(m_rows.begin() + places[k], std::move(rows[k]));
         return true;
     }
     std::deque<Row> merged;
