@@ -145,10 +145,26 @@ int main(int argc, char** argv) {
     std::printf("rows: %d loaded, %d after the append (expected %ld, %ld)\n", loaded, appended,
                 lines, lines + 1);
 
+    // The operator sorts by 内容 (a heading click); a line appended then goes
+    // to its place in that order.
+    start = Clock::now();
+    view->GetList()->SortByColumn(2, true);
+    std::printf("sort:   a heading click on 内容 took %.3f s\n", Seconds(start, Clock::now()));
+    std::ofstream(log, std::ios::binary | std::ios::app) << MakeLines(1);
+    fs::last_write_time(log, fs::last_write_time(log) + std::chrono::seconds(4));
+    start = Clock::now();
+    view->ReloadLog();
+    const Run sortedAppend = Loop(*view, start, appended, [&] { return !view->IsLoading(); });
+    std::printf("append under the sort: the new row shown after %.3f s, longest step of the "
+                "event loop %.3f s\n",
+                sortedAppend.firstRows, sortedAppend.longestStep);
+    const int sortedRows = view->GetList()->GetRowCount(RS_ALL);
+
     frame->Destroy();
     bench::Pump();
     fs::remove_all(dir);
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return bench::g_wxOk && loaded == lines && appended == lines + 1 ? 0 : 2;
+    return bench::g_wxOk && loaded == lines && appended == lines + 1 && sortedRows == lines + 2 ? 0
+                                                                                                : 2;
 }
