@@ -130,9 +130,10 @@ std::uint64_t LogLoader::ReadLines(std::FILE* file, std::uint64_t begin, std::ui
         const std::string_view lines(pending.data(), lastLf + 1);
         std::vector<GridRow> rows;
         for (LogRow& row : ParseLogText(lines)) {
-            rows.push_back(MakeGridRow({std::string(), text::Cp936ToUtf8Lossless(row.time),
-                                        text::Cp936ToUtf8Lossless(row.message)},
-                                       row.level, m_textColor, LogLevelColor(row.level)));
+            rows.emplace_back(std::vector<std::string>{std::string(),
+                                                       text::Cp936ToUtf8Lossless(row.time),
+                                                       text::Cp936ToUtf8Lossless(row.message)},
+                              row.level, m_textColor, LogLevelColor(row.level));
         }
         end = at - (pending.size() - lines.size());
         pending.erase(0, lines.size());

@@ -621,15 +621,15 @@ TEST_F(LogViewTest, BigLogIsReadBehindTheWindowNewestLinesFirst) {
         batches.push_back(std::move(*batch));
     ASSERT_GE(batches.size(), 2u);
     EXPECT_FALSE(batches[0].older);
-    EXPECT_EQ(batches[0].rows.back().texts[2], "line 149999");
+    EXPECT_EQ(batches[0].rows.back().Text(2), "line 149999");
     std::vector<std::string> order;
     for (std::size_t b = 1; b < batches.size(); ++b) {
         EXPECT_TRUE(batches[b].older);
         for (const GridRow& row : batches[b].rows)
-            order.push_back(row.texts[2]);
+            order.emplace_back(row.Text(2));
     }
     for (const GridRow& row : batches[0].rows)
-        order.push_back(row.texts[2]);
+        order.emplace_back(row.Text(2));
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kLines));
     for (int i = 0; i < kLines; i += 997) {
         char expected[16];

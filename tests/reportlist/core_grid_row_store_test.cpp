@@ -1,9 +1,10 @@
-// The row store on its own: inserting, deleting and moving rows and columns
-// keeps each row's texts, images and record together.
+// The row store and its rows on their own: inserting, deleting and moving
+// rows and columns keeps each row's texts, images and record together.
 #include "ui/reportlist/grid_row_store.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ std::vector<std::string> Dump(const GridRowStore& store) {
     for (int row = 0; row < store.RowCount(); ++row) {
         std::string line;
         for (int col = 0; col < store.ColumnCount(); ++col)
-            line += (col ? "," : "") + store.Text(row, col);
+            line += (col ? "," : "") + std::string(store.Text(row, col));
         line += "|";
         for (int col = 0; col < store.ColumnCount(); ++col)
             line += (col ? "," : "") + std::to_string(store.Image(row, col));
@@ -168,7 +169,7 @@ TEST(GridRowStore, InsertsManyRowsAtTheirPlacesInOneStep) {
     auto rowsNamed = [](const std::vector<std::string>& names) {
         std::vector<GridRow> rows;
         for (const std::string& name : names)
-            rows.push_back(MakeGridRow({name, name + "2"}, 7, kText, 200));
+            rows.emplace_back(std::vector<std::string>{name, name + "2"}, 7, kText, 200);
         return rows;
     };
     const struct {
@@ -224,7 +225,58 @@ TEST(GridRowStore, InsertsManyRowsAtTheirPlacesInOneStep) {
 
     // A row of another column count is refused.
     std::vector<GridRow> wide;
-    wide.push_back(MakeGridRow({"x", "y", "z"}, 0, kText, kBack));
+    wide.emplace_back(std::vector<std::string>{"x", "y", "z"}, 0, kText, kBack);
     EXPECT_FALSE(store.InsertRows({0}, std::move(wide)));
     EXPECT_EQ(store.RowCount(), 4);
+}
+
+TEST(GridRow, CellsInOneBlockKeepEveryTextAndImage) {
+    const std::string withNul("a\0b", 3);
+    const std::string longText(70000, 'L');
+    GridRow row({"", "time", withNul}, 2, kText, kBack);
+    auto cells = [&row] {
+        std::vector<std::string> texts;
+        for (int col = 0; col < row.ColumnCount(); ++col)
+            texts.push_back(std::string(row.Text(col)) + "/" + std::to_string(row.Image(col)));
+        return texts;
+    };
+    EXPECT_EQ(cells(), (std::vector<std::string>{"/2", "time/-1", withNul + "/-1"}));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> cells;
+    } steps[] = {
+        {"a longer text",
+         [&] { row.SetText(1, longText); },
+         {"/2", longText + "/-1", withNul + "/-1"}},
+        {"a shorter one", [&] { row.SetText(1, "t"); }, {"/2", "t/-1", withNul + "/-1"}},
+        {"an image", [&] { row.SetImage(2, 9); }, {"/2", "t/-1", withNul + "/9"}},
+        {"a column in the middle",
+         [&] { row.InsertColumn(1, kText, 0x42); },
+         {"/2", "/-1", "t/-1", withNul + "/9"}},
+        {"a column at the end",
+         [&] { row.InsertColumn(4, kText, 0x43); },
+         {"/2", "/-1", "t/-1", withNul + "/9", "/-1"}},
+        {"the first column erased",
+         [&] { row.EraseColumn(0); },
+         {"/-1", "t/-1", withNul + "/9", "/-1"}},
+        {"outside the cells: nothing changes",
+         [&] {
+             row.SetText(7, "x");
+             row.SetImage(-1, 3);
+             row.EraseColumn(4);
+             row.InsertColumn(6, kText, kBack);
+         },
+         {"/-1", "t/-1", withNul + "/9", "/-1"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(cells(), step.cells);
+        EXPECT_EQ(row.record.colors.ColumnCount(), static_cast<std::size_t>(row.ColumnCount()));
+    }
+    EXPECT_EQ(row.record.colors.backColors, (std::vector<ColorRef>{0x42, kBack, kBack, 0x43}));
+    EXPECT_EQ(row.Text(-1), "");
+    EXPECT_EQ(row.Image(4), -1);
 }

@@ -27,7 +27,7 @@ GridRowStore OneColumn(const Texts& utf8) {
 Texts InOrder(const GridRowStore& store, const std::vector<int>& order) {
     Texts texts;
     for (int row : order)
-        texts.push_back(store.Text(row, 0));
+        texts.emplace_back(store.Text(row, 0));
     return texts;
 }
 
@@ -102,11 +102,11 @@ TEST(RowSort, AddedRowsGoWhereTheSortPutsThem) {
         const GridRowStore store = OneColumn(c.rows);
         std::vector<GridRow> added;
         for (std::size_t i = 0; i < c.added.size(); ++i)
-            added.push_back(MakeGridRow({c.added[i]}, static_cast<int>(i), 0, 0));
+            added.emplace_back(Texts{c.added[i]}, static_cast<int>(i), 0, 0);
         EXPECT_EQ(SortedPlaces(store, 0, c.ascending, added), c.places);
         Texts texts;
         for (const GridRow& row : added)
-            texts.push_back(row.texts[0]);
+            texts.emplace_back(row.Text(0));
         EXPECT_EQ(texts, c.addedInOrder);
     }
 }

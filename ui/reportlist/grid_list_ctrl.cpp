@@ -441,7 +441,7 @@ bool CGridListCtrl::CommitEditedText(int row, int col, const wxString& text) {
     std::string utf8 = cp936::WxToUtf8(text);
     if (!m_rows.IsValidCell(row, col) || utf8 == m_rows.Text(row, col))
         return false;
-    m_rows.SetText(row, col, std::move(utf8));
+    m_rows.SetText(row, col, utf8);
     RefreshItem(row);
     ClearSortMark();
     Notify(EVT_GRID_CELLEDITED, WM_GRID_CELLEDITED, row, col);

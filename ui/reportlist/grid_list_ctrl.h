@@ -85,7 +85,7 @@ public:
     // of the heading sort otherwise, which then stays in force. Selection,
     // focus and check state stay with their rows; a view that showed the
     // last row shows the new last row, any other keeps its top row. Every
-    // row needs one cell per column (MakeGridRow). Returns how many rows
+    // row needs one cell per column. Returns how many rows
     // were added, or -1 (nothing added) for a negative index or rows of
     // another column count.
     int AddRows(int index, std::vector<GridRow> rows);

@@ -4,27 +4,12 @@
 #include <iterator>
 #include <utility>
 
-GridRow MakeGridRow(std::vector<std::string> texts, int image, ColorRef textColor,
-                    ColorRef backColor) {
-    GridRow row;
-    const std::size_t columns = texts.size();
-    row.texts = std::move(texts);
-    row.images.assign(columns, -1);
-    if (columns > 0)
-        row.images.front() = image;
-    row.record.colors = GridRowColors(columns, textColor, backColor);
-    return row;
-}
-
 int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
     if (col < 0)
         return -1;
     col = std::min(col, m_columns);
-    for (Row& row : m_rows) {
-        row.texts.insert(row.texts.begin() + col, std::string());
-        row.images.insert(row.images.begin() + col, -1);
-        row.record.colors.InsertColumn(static_cast<std::size_t>(col), text, back);
-    }
+    for (GridRow& row : m_rows)
+        row.InsertColumn(col, text, back);
     ++m_columns;
     return col;
 }
@@ -32,11 +17,8 @@ int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
 bool GridRowStore::EraseColumn(int col) {
     if (col < 0 || col >= m_columns)
         return false;
-    for (Row& row : m_rows) {
-        row.texts.erase(row.texts.begin() + col);
-        row.images.erase(row.images.begin() + col);
-        row.record.colors.EraseColumn(static_cast<std::size_t>(col));
-    }
+    for (GridRow& row : m_rows)
+        row.EraseColumn(col);
     --m_columns;
     return true;
 }
@@ -48,8 +30,7 @@ int GridRowStore::InsertRow(int index, std::string text, int image, ColorRef tex
     index = std::min(index, RowCount());
     std::vector<std::string> texts(static_cast<std::size_t>(m_columns));
     texts.front() = std::move(text);
-    m_rows.insert(m_rows.begin() + index,
-                  MakeGridRow(std::move(texts), image, textColor, backColor));
+    m_rows.insert(m_rows.begin() + index, GridRow(texts, image, textColor, backColor));
     return index;
 }
 
@@ -58,9 +39,8 @@ bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRo
         (!places.empty() && (places.front() < 0 || places.back() > RowCount())))
         return false;
     const auto columns = static_cast<std::size_t>(m_columns);
-    for (const Row& row : rows) {
-        if (row.texts.size() != columns || row.images.size() != columns ||
-            row.record.colors.ColumnCount() != columns ||
+    for (const GridRow& row : rows) {
+        if (row.ColumnCount() != m_columns || row.record.colors.ColumnCount() != columns ||
             row.record.colors.textColors.size() != columns)
             return false;
     }
@@ -80,7 +60,7 @@ bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRo
             m_rows.insert(m_rows.begin() + places[k], std::move(rows[k]));
         return true;
     }
-    std::deque<Row> merged;
+    std::deque<GridRow> merged;
     std::size_t added = 0;
     for (std::size_t old = 0; old <= m_rows.size(); ++old) {
         while (added < rows.size() && static_cast<std::size_t>(places[added]) == old)
@@ -99,30 +79,26 @@ bool GridRowStore::EraseRow(int row) {
     return true;
 }
 
-const std::string& GridRowStore::Text(int row, int col) const {
-    static const std::string empty;
-    return IsValidCell(row, col)
-               ? m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)]
-               : empty;
+std::string_view GridRowStore::Text(int row, int col) const {
+    return IsValidCell(row, col) ? m_rows[static_cast<std::size_t>(row)].Text(col)
+                                 : std::string_view();
 }
 
-bool GridRowStore::SetText(int row, int col, std::string text) {
+bool GridRowStore::SetText(int row, int col, std::string_view text) {
     if (!IsValidCell(row, col))
         return false;
-    m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)] = std::move(text);
+    m_rows[static_cast<std::size_t>(row)].SetText(col, text);
     return true;
 }
 
 int GridRowStore::Image(int row, int col) const {
-    return IsValidCell(row, col)
-               ? m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)]
-               : -1;
+    return IsValidCell(row, col) ? m_rows[static_cast<std::size_t>(row)].Image(col) : -1;
 }
 
 bool GridRowStore::SetImage(int row, int col, int image) {
     if (!IsValidCell(row, col))
         return false;
-    m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)] = image;
+    m_rows[static_cast<std::size_t>(row)].SetImage(col, image);
     return true;
 }
 
@@ -157,7 +133,7 @@ bool GridRowStore::Reorder(int first, const std::vector<int>& order) {
             return false;
         seen[static_cast<std::size_t>(k)] = true;
     }
-    std::vector<Row> moved;
+    std::vector<GridRow> moved;
     moved.reserve(order.size());
     for (int row : order)
         moved.push_back(std::move(m_rows[static_cast<std::size_t>(row)]));

@@ -5,31 +5,12 @@
 // together.
 #pragma once
 
-#include "ui/reportlist/grid_row_colors.h"
+#include "ui/reportlist/grid_row.h"
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// What the control keeps for a row besides its cells: its colours and its
-// check state.
-struct GridRowRecord {
-    GridRowColors colors;
-    bool checked = false;
-};
-
-// One row of the store: a text and an image index per column, and its record.
-struct GridRow {
-    std::vector<std::string> texts;
-    std::vector<int> images;
-    GridRowRecord record;
-};
-
-// A row of one cell per text: the first cell with `image`, the others without,
-// every cell in the given colours. Made apart from any store, so that rows can
-// be prepared away from the thread that shows them.
-GridRow MakeGridRow(std::vector<std::string> texts, int image, ColorRef textColor,
-                    ColorRef backColor);
 
 class GridRowStore {
 public:
@@ -60,8 +41,8 @@ public:
     void Clear() { m_rows.clear(); }
 
     // Outside the rows and columns: an empty text, image -1, no record.
-    const std::string& Text(int row, int col) const;
-    bool SetText(int row, int col, std::string text);
+    std::string_view Text(int row, int col) const;
+    bool SetText(int row, int col, std::string_view text);
     int Image(int row, int col) const;
     bool SetImage(int row, int col, int image);
     // The background colour of a cell: a row outside the rows stands for
@@ -77,10 +58,8 @@ public:
     bool Reorder(int first, const std::vector<int>& order);
 
 private:
-    using Row = GridRow;
-
     int m_columns = 0;
     // A deque: rows added at either end or near one never move the others,
     // so adding to millions of rows costs no copy of them all.
-    std::deque<Row> m_rows;
+    std::deque<GridRow> m_rows;
 };

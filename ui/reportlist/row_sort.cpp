@@ -65,15 +65,10 @@ std::vector<int> SortedRowOrder(const GridRowStore& rows, int col, int first, in
 std::vector<int> SortedPlaces(const GridRowStore& rows, int col, bool ascending,
                               std::vector<GridRow>& added) {
     const int direction = ascending ? 1 : -1;
-    auto keyOf = [col](const GridRow& row) {
-        return SortKeyOf(static_cast<std::size_t>(col) < row.texts.size()
-                             ? row.texts[static_cast<std::size_t>(col)]
-                             : std::string());
-    };
     std::vector<std::pair<CellSortKey, GridRow>> keyed;
     keyed.reserve(added.size());
     for (GridRow& row : added)
-        keyed.emplace_back(keyOf(row), std::move(row));
+        keyed.emplace_back(SortKeyOf(row.Text(col)), std::move(row));
     std::stable_sort(keyed.begin(), keyed.end(), [direction](const auto& a, const auto& b) {
         return CompareSortKeys(a.first, b.first) * direction < 0;
     });
