@@ -300,6 +300,7 @@ void CLogView::OnRowsRead() {
         // Read whole again at the next change.
         m_head.reset();
         m_progress->SetLabel(U8("读取日志失败！"));
+        m_progress->Show();
         LayoutControls(GetClientSize().GetWidth(), GetClientSize().GetHeight());
         return;
     }

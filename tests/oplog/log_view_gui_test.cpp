@@ -653,6 +653,39 @@ TEST_F(LogViewTest, BigLogIsReadBehindTheWindowNewestLinesFirst) {
     EXPECT_FALSE(m_view->GetProgressText()->IsShown());
 }
 
+TEST_F(LogViewTest, LoaderReadsOnlyWholeLinesAndTellsAFailure) {
+    const struct {
+        const char* what;
+        std::string file; // none: no file at all
+        std::uint64_t from;
+        std::vector<std::string> contents;
+        std::uint64_t end;
+        bool failed;
+    } cases[] = {
+        {"whole lines", "1|t|a\r\n1|t|b\n", 0, {"a", "b"}, 13, false},
+        {"from a line start", "1|t|a\r\n1|t|b\n", 7, {"b"}, 13, false},
+        {"a last line without its end", "1|t|a\r\n1|t|b", 0, {"a"}, 7, false},
+        {"no file", "", 0, {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(LogPath());
+        if (!c.file.empty())
+            WriteLogFile(c.file);
+        LogLoader loader(LogPath().string(), c.from, 0, [] {});
+        while (!loader.Finished())
+            wxMilliSleep(1);
+        std::vector<std::string> contents;
+        while (std::optional<LogLoader::Batch> batch = loader.TakeBatch()) {
+            for (const GridRow& row : batch->rows)
+                contents.emplace_back(row.Text(2));
+        }
+        EXPECT_EQ(contents, c.contents);
+        EXPECT_EQ(loader.End(), c.end);
+        EXPECT_EQ(loader.Failed(), c.failed);
+    }
+}
+
 TEST_F(LogViewTest, ClearingOrClosingDuringALoadMixesNothingAndEnds) {
     WriteLogFile(BigLog(150000));
     ASSERT_EQ(OpenLog(), 0);
