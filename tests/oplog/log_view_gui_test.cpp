@@ -536,6 +536,7 @@ TEST_F(LogViewTest, HeadingSortStaysInForceForNewLines) {
         bool ascending;
     } steps[] = {
         {"ascending", true, "1|t|n\r\n1|t|h\r\n", {"h", "k", "m", "n", "p"}, true},
+        // "k", chosen with the mouse, moves down as lines go above it.
         {"descending", true, "1|t|mm\r\n", {"p", "n", "mm", "m", "k", "h"}, false},
         {"equal to a row", false, "1|t|n\r\n", {"p", "n", "n", "mm", "m", "k", "h"}, false},
     };
@@ -550,6 +551,9 @@ TEST_F(LogViewTest, HeadingSortStaysInForceForNewLines) {
         EXPECT_EQ(Contents(), step.contents);
         EXPECT_EQ(List().GetSortColumn(), 2);
         EXPECT_EQ(List().IsSortAscending(), step.ascending);
+        if (second == 1)
+            ClickRow(1);
+        EXPECT_EQ(SelectedContents(), (std::vector<std::string>{"k"}));
     }
 }
 
