@@ -106,7 +106,7 @@ void GridRowStore::SetBackColor(int row, int col, ColorRef colour) {
     const bool oneRow = IsValidRow(row);
     const int end = oneRow ? row + 1 : RowCount();
     for (int r = oneRow ? row : 0; r < end; ++r) {
-        std::vector<ColorRef>& backs = m_rows[static_cast<std::size_t>(r)].record.colors.backColors;
+        ColorList& backs = m_rows[static_cast<std::size_t>(r)].record.colors.backColors;
         if (col >= 0 && col < m_columns)
             backs[static_cast<std::size_t>(col)] = colour;
         else
