@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <wx/app.h>
@@ -56,10 +57,19 @@ std::string MakeLines(long lines) {
     return log;
 }
 
+// Processor time of the calling thread: a step's own work, without the time
+// the thread waited for a core on a busy machine.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct Run {
     double firstRows = -1; // seconds until the list first had a row more
     double done = -1;      // seconds until `finished` held
     double longestStep = 0;
+    double longestStepCpu = 0; // the window thread's processor time in its longest step
 };
 
 // Runs the event loop step by step from `start` until `finished` holds,
@@ -69,11 +79,13 @@ Run Loop(CLogView& view, Clock::time_point start, int rowsBefore,
     Run run;
     while (true) {
         const Clock::time_point step = Clock::now();
+        const double cpu = ThreadCpuSeconds();
         wxYield();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         const Clock::time_point now = Clock::now();
         run.longestStep = std::max(run.longestStep, Seconds(step, now));
+        run.longestStepCpu = std::max(run.longestStepCpu, ThreadCpuSeconds() - cpu);
         if (run.firstRows < 0 && view.GetList()->GetRowCount(RS_ALL) > rowsBefore) {
             view.Update();
             run.firstRows = Seconds(start, Clock::now());
@@ -124,11 +136,12 @@ int main(int argc, char** argv) {
     const double initialUpdate = Seconds(start, Clock::now());
     const Run open = Loop(*view, start, 0, [&] { return !view->IsLoading(); });
     const int loaded = view->GetList()->GetRowCount(RS_ALL);
-    std::printf("open:   initial update returned after %.3f s, first rows shown after %.3f s, "
-                "all %d rows after %.3f s, longest step of the event loop %.3f s, "
-                "peak %.1f MiB\n",
-                initialUpdate, open.firstRows, loaded, open.done,
-                std::max(open.longestStep, initialUpdate), bench::PeakKiB() / 1024.0);
+    std::printf(
+        "open:   initial update returned after %.3f s, first rows shown after %.3f s, "
+        "all %d rows after %.3f s, longest step of the event loop %.3f s (most processor time "
+        "in one step %.3f s), peak %.1f MiB\n",
+        initialUpdate, open.firstRows, loaded, open.done, std::max(open.longestStep, initialUpdate),
+        open.longestStepCpu, bench::PeakKiB() / 1024.0);
 
     // A line appended, as the program writes one; the view looks at the file.
     std::ofstream(log, std::ios::binary | std::ios::app) << MakeLines(1);
