@@ -5,11 +5,13 @@
 #include "app/toolkit/gui_button.h"
 #include "app/toolkit/gui_draw_layer.h"
 #include "oplog/log_line.h"
+#include "oplog/log_loader.h"
 #include "oplog/oplog.h"
 #include "res/icons.h"
 #include "text/cp936.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 #include "ui/reportlist/wx_text.h"
+#include "ui/reportlist/wx_values.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/imaglist.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -32,6 +35,12 @@ const char* const kLevelIcons[kLogLevelCount] = {
     "log_level_stop",    // 3: red round sign
 };
 constexpr int kIconSize = 16;
+// The icon column: the icon whole, with the margins the list keeps in a cell.
+constexpr int kIconColumnWidth = 28;
+// The bytes of the file's start that tell whether it is still the file read.
+constexpr std::size_t kHeadBytes = 4096;
+// How long rows are taken into the list before the window's events run.
+constexpr std::chrono::milliseconds kRowsReadTurn{30};
 
 // The list of the form: report view, single selection, border; the headings
 // are clickable (no LVS_NOSORTHEADER).
@@ -75,18 +84,16 @@ std::optional<std::int64_t> ModificationSeconds(const std::string& path) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+// The first `count` bytes of the file (fewer when it is shorter).
+std::optional<std::string> ReadHead(const std::string& path, std::size_t count) {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in)
-        return false;
-    contents.clear();
-    char block[65536];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
-        contents.append(block, got);
+        return std::nullopt;
+    std::string head(count, '\0');
+    head.resize(std::fread(head.data(), 1, count, in));
     const bool ok = !std::ferror(in);
     std::fclose(in);
-    return ok;
+    return ok ? std::optional<std::string>(std::move(head)) : std::nullopt;
 }
 
 // Copies `source` to `target`, replacing it. True only when every byte was
@@ -132,6 +139,8 @@ CLogView::CLogView(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_timer(this, 
     m_btnExport = new CGuiButton(this, IDC_LOG_EXPORT, U8("导出"), exportRect.GetPosition(),
                                  exportRect.GetSize());
     m_listLog = new CGridListCtrl(this, IDC_LOG_LIST, &list, kListTemplateStyle);
+    m_progress = new wxStaticText(this, wxID_ANY, wxString());
+    m_progress->Hide();
 
     Bind(wxEVT_SIZE, &CLogView::OnSize, this);
     Bind(wxEVT_TIMER, &CLogView::OnTimer, this, LOG_REFRESH_TIMER);
@@ -140,6 +149,8 @@ CLogView::CLogView(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_timer(this, 
 
 CLogView::~CLogView() {
     m_timer.Stop();
+    // The reading thread ends before the window it hands rows to.
+    m_loader.reset();
     // The list outlives this object's members (children go last): it must
     // not keep the image list it is about to lose.
     if (m_listLog)
@@ -167,7 +178,7 @@ void CLogView::OnInitialUpdate() {
     m_listLog->SetImageList(m_imageList.get());
     m_listLog->ModifyStyle(0, kListShowSelAlways, 0);
     m_listLog->SetExtendedStyle(kListExtendedStyle);
-    m_listLog->InsertColumn(0, wxString(), 0, 20, -1);
+    m_listLog->InsertColumn(0, wxString(), 0, kIconColumnWidth, -1);
     m_listLog->InsertColumn(1, U8("时间"), 0, 220, -1);
     m_listLog->InsertColumn(2, U8("内容"), 0, 900, -1);
 
@@ -193,6 +204,9 @@ void CLogView::LayoutControls(int cx, int cy) {
         button->Refresh();
         x += size.GetWidth() + 5;
     }
+    const wxSize text = m_progress->GetBestSize();
+    m_progress->SetSize(x + 5, cy - 5 - h + (h - text.GetHeight()) / 2, text.GetWidth(),
+                        text.GetHeight());
     m_listLog->SetSize(2, 2, cx - 4, cy - h - 12);
 }
 
@@ -223,29 +237,88 @@ void CLogView::ReloadLog() {
     const std::uintmax_t size = fs::file_size(fs::path(path), error);
     if (error)
         return;
-    if (modified == m_timeLoaded && size == m_sizeLoaded)
+    if (!m_loader && modified == m_timeLoaded && size == m_sizeLoaded)
         return;
-    // Noted before reading: a file that cannot be read now is tried again only
-    // after it changes.
+    const bool grew = OnlyGrew(path, size);
+    // A running load of a file that only grew goes on; the file is looked at
+    // again when it ends.
+    if (m_loader && grew)
+        return;
     m_timeLoaded = modified;
     m_sizeLoaded = size;
+    StartLoad(path, grew ? m_end : 0);
+}
 
-    std::string contents;
-    if (!ReadWholeFile(path, contents))
-        return;
+bool CLogView::OnlyGrew(const std::string& path, std::uintmax_t size) const {
+    return m_head && size >= m_sizeLoaded && ReadHead(path, m_head->size()) == m_head;
+}
 
-    m_listLog->DeleteRows(RS_ALL);
-    int counter = 0;
-    for (const LogRow& row : ParseLogText(contents)) {
-        const int index = m_listLog->InsertRow(counter, wxString(), row.level);
-        m_listLog->SetCellText(index, 1, cp936::Cp936ToWx(row.time));
-        m_listLog->SetCellText(index, 2, cp936::Cp936ToWx(row.message));
-        m_listLog->SetCellBkColor(index, -1, LogLevelColor(row.level), true);
-        ++counter;
+void CLogView::StartLoad(const std::string& path, std::uint64_t from) {
+    m_loader.reset();
+    m_olderShown = 0;
+    if (from == 0) {
+        m_listLog->DeleteRows(RS_ALL);
+        m_end = 0;
+        m_head = ReadHead(path, kHeadBytes);
     }
-    const int count = m_listLog->GetRowCount(RS_ALL);
-    if (count > 0)
-        m_listLog->EnsureVisible(count - 1);
+    // Called on the reading thread: only queues the hand-over.
+    m_loader = std::make_unique<LogLoader>(path, from, SystemWindowTextColour(),
+                                           [this] { CallAfter(&CLogView::OnRowsRead); });
+    // New lines of a growing log take a moment: no progress to show.
+    if (from == 0)
+        ShowProgress();
+    else
+        m_progress->Hide();
+}
+
+void CLogView::OnRowsRead() {
+    if (!m_loader)
+        return;
+    // Asked before taking: once finished, every batch is there to take.
+    const bool finished = m_loader->Finished();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::optional<LogLoader::Batch> batch = m_loader->TakeBatch()) {
+        const int index = batch->older ? m_olderShown : m_listLog->GetRowCount(RS_ALL);
+        const int added = m_listLog->AddRows(index, std::move(batch->rows));
+        if (batch->older && added > 0)
+            m_olderShown += added;
+        // The window's own events get their turn between batches.
+        if (std::chrono::steady_clock::now() - start > kRowsReadTurn) {
+            CallAfter(&CLogView::OnRowsRead);
+            UpdateProgress();
+            return;
+        }
+    }
+    if (!finished) {
+        UpdateProgress();
+        return;
+    }
+    const bool failed = m_loader->Failed();
+    const std::uint64_t loaderEnd = m_loader->End();
+    m_loader.reset();
+    if (failed) {
+        // Read whole again at the next change.
+        m_head.reset();
+        m_progress->SetLabel(U8("读取日志失败！"));
+        m_progress->Show();
+        LayoutControls(GetClientSize().GetWidth(), GetClientSize().GetHeight());
+        return;
+    }
+    m_end = loaderEnd;
+    m_progress->Hide();
+    // Lines written while the file was being read.
+    ReloadLog();
+}
+
+void CLogView::UpdateProgress() {
+    if (m_progress->IsShown())
+        ShowProgress();
+}
+
+void CLogView::ShowProgress() {
+    m_progress->SetLabel(U8("正在读取日志… ") + wxString::Format("%d%%", m_loader->Percent()));
+    m_progress->Show();
+    LayoutControls(GetClientSize().GetWidth(), GetClientSize().GetHeight());
 }
 
 void CLogView::OnClearLog() {

@@ -1,10 +1,12 @@
 // CLogView on a real window under Xvfb: the rows of log.txt, the form, the
-// refresh rule, clearing and exporting. Prompts are answered by handlers.
+// refresh rule, the place kept while the log grows, reading behind the
+// window, clearing and exporting. Prompts are answered by handlers.
 #include "cp936.h"
 
 #include "app/prompts.h"
 #include "app/toolkit/gui_button.h"
 #include "app/toolkit/gui_draw_layer.h"
+#include "oplog/log_loader.h"
 #include "oplog/log_view.h"
 #include "oplog/oplog.h"
 #include "tests/common/files.h"
@@ -14,16 +16,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -118,12 +126,29 @@ protected:
         SetModified(0);
     }
 
-    void MakeView() {
+    // With `wait`, returns once the file is read.
+    void MakeView(bool wait = true) {
         m_frame = new wxFrame(nullptr, wxID_ANY, "CLogView", wxPoint(0, 0), wxSize(900, 600));
         m_view = new CLogView(m_frame);
         m_frame->Show();
         m_view->OnInitialUpdate();
+        if (wait)
+            WaitLoaded();
+    }
+
+    // Lets the events run until the view has read the file.
+    void WaitLoaded() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_view->IsLoading() && std::chrono::steady_clock::now() < deadline) {
+            wxMilliSleep(2);
+            Pump();
+        }
+        ASSERT_FALSE(m_view->IsLoading()) << "the log was not read within a minute";
         Pump();
+    }
+
+    void Append(const std::string& bytes) {
+        std::ofstream(LogPath(), std::ios::binary | std::ios::app) << bytes;
     }
 
     CGridListCtrl& List() const { return *m_view->GetList(); }
@@ -155,23 +180,66 @@ protected:
     void Tick() {
         wxTimerEvent tick(m_view->GetRefreshTimer());
         m_view->ProcessWindowEvent(tick);
+        WaitLoaded();
     }
 
     // A real mouse click on the middle of a button, through the X server.
-    void Click(wxWindow* button) {
+    void Click(wxWindow* button) { ClickAt(button->GetScreenRect()); }
+
+    // A real mouse click on the middle of a screen rectangle.
+    void ClickAt(const wxRect& rect) {
         m_frame->Raise();
         for (int i = 0; i < 5; ++i) {
             wxMilliSleep(10);
             Pump();
         }
         wxUIActionSimulator input;
-        const wxRect rect = button->GetScreenRect();
         input.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
         input.MouseClick();
         for (int i = 0; i < 20; ++i) {
             wxMilliSleep(10);
             Pump();
         }
+    }
+
+    // A real click on a row's time cell.
+    void ClickRow(int row) {
+        wxRect cell;
+        ASSERT_TRUE(List().GetSubItemRect(row, 1, cell, wxLIST_RECT_BOUNDS));
+        ClickAt(wxRect(List().ClientToScreen(cell.GetPosition()), cell.GetSize()));
+    }
+
+    // A real click on a column heading, well after any click before it, so
+    // that two clicks are not taken for a double click.
+    void ClickHeading(int col) {
+        wxMilliSleep(800);
+        wxWindow* header = nullptr;
+        for (wxWindow* child : List().GetChildren()) {
+            if (child != List().GetListArea())
+                header = child;
+        }
+        ASSERT_NE(header, nullptr) << "no header window";
+        int x = 0;
+        for (int c = 0; c < col; ++c)
+            x += List().GetColumnWidth(c);
+        const wxPoint corner = header->ClientToScreen(wxPoint(x, 0));
+        ClickAt(wxRect(corner, wxSize(List().GetColumnWidth(col), header->GetClientSize().y)));
+    }
+
+    std::vector<std::string> SelectedContents() const {
+        std::vector<std::string> texts;
+        for (long row = -1;
+             (row = List().GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            texts.push_back(List().GetItemText(row, 2).utf8_string());
+        return texts;
+    }
+
+    std::string TopContent() const {
+        return List().GetItemText(List().GetTopItem(), 2).utf8_string();
+    }
+
+    bool ShowsLastRow() const {
+        return List().GetTopItem() + List().GetCountPerPage() >= List().GetRowCount(RS_ALL);
     }
 
     fs::path m_dir;
@@ -263,7 +331,7 @@ TEST_F(LogViewTest, FormControlsStylesAndColumns) {
     const struct {
         const char* heading;
         int width;
-    } columns[] = {{"", 20}, {"时间", 220}, {"内容", 900}};
+    } columns[] = {{"", 28}, {"时间", 220}, {"内容", 900}};
     for (int col = 0; col < 3; ++col) {
         wxListItem item;
         item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
@@ -326,11 +394,12 @@ TEST_F(LogViewTest, FileIsReadAgainOnlyWhenItChanged) {
         int modified;         // the file's modification second afterwards
         std::vector<std::string> contents;
     } steps[] = {
-        // Unchanged: not read again, so the operator's sort stays.
+        // Unchanged: not read again.
         {"unchanged", "", 0, {"a", "b", "c"}},
-        // A line written within the second of the last load still shows.
-        {"a line more, same second", "1|t|0\r\n", 0, {"b", "c", "a", "0"}},
-        {"same contents, another second", "", 1, {"b", "c", "a", "0"}},
+        // A line written within the second of the last load still shows, in
+        // the order of the sort.
+        {"a line more, same second", "1|t|0\r\n", 0, {"0", "a", "b", "c"}},
+        {"same contents, another second", "", 1, {"0", "a", "b", "c"}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -418,6 +487,278 @@ TEST_F(LogViewTest, ExportButtonAsksForASaveFileAndCancelDoesNothing) {
     EXPECT_EQ(request.extension, "txt");
     EXPECT_EQ(ReadFile(LogPath()), before) << "a cancelled export writes no line";
     EXPECT_TRUE(m_told.empty());
+}
+
+TEST_F(LogViewTest, SelectionAndScrollPositionStayWhenTheLogGrows) {
+    std::string file;
+    for (int i = 0; i < 300; ++i)
+        file += "1|t|line " + std::to_string(i) + "\r\n";
+    WriteLogFile(file);
+    MakeView();
+    ASSERT_TRUE(ShowsLastRow());
+
+    // Scrolled up, a row chosen with the mouse.
+    List().EnsureVisible(0);
+    List().EnsureVisible(100);
+    Pump();
+    ClickRow(100);
+    ASSERT_EQ(SelectedContents(), (std::vector<std::string>{"line 100"}));
+    const std::string top = TopContent();
+
+    Append("1|t|new 0\r\n1|t|new 1\r\n");
+    SetModified(1);
+    Tick();
+    ASSERT_EQ(List().GetRowCount(RS_ALL), 302);
+    EXPECT_EQ(SelectedContents(), (std::vector<std::string>{"line 100"}));
+    EXPECT_EQ(TopContent(), top) << "a view scrolled away from the end stays where it is";
+    EXPECT_FALSE(ShowsLastRow());
+
+    // At the end, the view follows new lines.
+    List().EnsureVisible(301);
+    Pump();
+    Append("1|t|new 2\r\n");
+    SetModified(2);
+    Tick();
+    ASSERT_EQ(List().GetRowCount(RS_ALL), 303);
+    EXPECT_TRUE(ShowsLastRow());
+    EXPECT_EQ(SelectedContents(), (std::vector<std::string>{"line 100"}));
+}
+
+TEST_F(LogViewTest, HeadingSortStaysInForceForNewLines) {
+    // Letters past f: no text here reads as a hexadecimal number.
+    WriteLogFile("1|t|m\r\n1|t|p\r\n1|t|k\r\n");
+    MakeView();
+    const struct {
+        const char* what;
+        bool clickHeading; // a real click on the heading "内容" first
+        const char* appended;
+        std::vector<std::string> contents;
+        bool ascending;
+    } steps[] = {
+        {"ascending", true, "1|t|n\r\n1|t|h\r\n", {"h", "k", "m", "n", "p"}, true},
+        // "k", chosen with the mouse, moves down as lines go above it.
+        {"descending", true, "1|t|mm\r\n", {"p", "n", "mm", "m", "k", "h"}, false},
+        {"equal to a row", false, "1|t|n\r\n", {"p", "n", "n", "mm", "m", "k", "h"}, false},
+    };
+    int second = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.clickHeading)
+            ClickHeading(2);
+        Append(step.appended);
+        SetModified(++second);
+        Tick();
+        EXPECT_EQ(Contents(), step.contents);
+        EXPECT_EQ(List().GetSortColumn(), 2);
+        EXPECT_EQ(List().IsSortAscending(), step.ascending);
+        if (second == 1)
+            ClickRow(1);
+        EXPECT_EQ(SelectedContents(), (std::vector<std::string>{"k"}));
+    }
+}
+
+TEST_F(LogViewTest, OnlyNewWholeLinesAreReadWhileTheFileOnlyGrows) {
+    // The first line is long: the view knows the file by its first 4 KiB.
+    const std::string first = "1|t|" + std::string(5000, 'x') + "\r\n";
+    WriteLogFile(first + "1|t|one\r\n1|t|two\r\n");
+    MakeView();
+    auto contentsAfterFirst = [&] {
+        std::vector<std::string> texts = Contents();
+        if (!texts.empty() && texts.front() == std::string(5000, 'x'))
+            texts.erase(texts.begin());
+        return texts;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> contents;
+    } steps[] = {
+        {"a line without its end yet", [&] { Append("1|t|thr"); }, {"one", "two"}},
+        {"its end", [&] { Append("ee\r\n"); }, {"one", "two", "three"}},
+        // Bytes already read are not read again: "two" stays as it was.
+        {"grown, with an earlier byte changed",
+         [&] {
+             std::string bytes = ReadFile(LogPath());
+             bytes[bytes.find("two") + 2] = 'X';
+             test_files::WriteFile(LogPath(), bytes + "1|t|four\r\n");
+         },
+         {"one", "two", "three", "four"}},
+        {"another start, longer: read whole",
+         [&] { test_files::WriteFile(LogPath(), "1|u|other\r\n" + std::string(100, 'x') + "\n"); },
+         {"other"}},
+        {"shorter: read whole",
+         [&] { test_files::WriteFile(LogPath(), "1|u|short\r\n"); },
+         {"short"}},
+    };
+    int second = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        SetModified(++second);
+        Tick();
+        EXPECT_EQ(contentsAfterFirst(), step.contents);
+    }
+}
+
+// A log of 2.6 MiB, more than the newest part read first.
+std::string BigLog(int lines) {
+    std::string log;
+    for (int i = 0; i < lines; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%d|t|line %06d\r\n", i % 4, i);
+        log += line;
+    }
+    return log;
+}
+
+TEST_F(LogViewTest, BigLogIsReadBehindTheWindowNewestLinesFirst) {
+    constexpr int kLines = 150000;
+    WriteLogFile(BigLog(kLines));
+
+    // The loader alone: the newest lines come first, then the older ones in
+    // file order, each batch above all batches of newer lines.
+    LogLoader loader(LogPath().string(), 0, 0, [] {});
+    while (!loader.Finished())
+        wxMilliSleep(5);
+    std::vector<LogLoader::Batch> batches;
+    while (std::optional<LogLoader::Batch> batch = loader.TakeBatch())
+        batches.push_back(std::move(*batch));
+    ASSERT_GE(batches.size(), 2u);
+    EXPECT_FALSE(batches[0].older);
+    EXPECT_EQ(batches[0].rows.back().Text(2), "line 149999");
+    std::vector<std::string> order;
+    for (std::size_t b = 1; b < batches.size(); ++b) {
+        EXPECT_TRUE(batches[b].older);
+        for (const GridRow& row : batches[b].rows)
+            order.emplace_back(row.Text(2));
+    }
+    for (const GridRow& row : batches[0].rows)
+        order.emplace_back(row.Text(2));
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; i += 997) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "line %06d", i);
+        ASSERT_EQ(order[static_cast<std::size_t>(i)], expected);
+    }
+    EXPECT_FALSE(loader.Failed());
+    EXPECT_EQ(loader.End(), fs::file_size(LogPath()));
+
+    // The view returns at once and says that it is reading.
+    MakeView(false);
+    EXPECT_TRUE(m_view->IsLoading());
+    EXPECT_TRUE(m_view->GetProgressText()->IsShown());
+    EXPECT_EQ(m_view->GetProgressText()->GetLabel().utf8_string().rfind("正在读取日志", 0), 0u);
+    WaitLoaded();
+    ASSERT_EQ(List().GetRowCount(RS_ALL), kLines);
+    EXPECT_EQ(List().GetItemText(0, 2).utf8_string(), "line 000000");
+    EXPECT_EQ(List().GetItemText(kLines - 1, 2).utf8_string(), "line 149999");
+    EXPECT_EQ(List().GetCellImage(kLines - 2, 0), 2);
+    EXPECT_TRUE(ShowsLastRow());
+    EXPECT_FALSE(m_view->GetProgressText()->IsShown());
+}
+
+TEST_F(LogViewTest, LoaderReadsOnlyWholeLinesAndTellsAFailure) {
+    const struct {
+        const char* what;
+        std::string file; // none: no file at all
+        std::uint64_t from;
+        std::vector<std::string> contents;
+        std::uint64_t end;
+        bool failed;
+    } cases[] = {
+        {"whole lines", "1|t|a\r\n1|t|b\n", 0, {"a", "b"}, 13, false},
+        {"from a line start", "1|t|a\r\n1|t|b\n", 7, {"b"}, 13, false},
+        {"a last line without its end", "1|t|a\r\n1|t|b", 0, {"a"}, 7, false},
+        {"no file", "", 0, {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(LogPath());
+        if (!c.file.empty())
+            WriteLogFile(c.file);
+        LogLoader loader(LogPath().string(), c.from, 0, [] {});
+        while (!loader.Finished())
+            wxMilliSleep(1);
+        std::vector<std::string> contents;
+        while (std::optional<LogLoader::Batch> batch = loader.TakeBatch()) {
+            for (const GridRow& row : batch->rows)
+                contents.emplace_back(row.Text(2));
+        }
+        EXPECT_EQ(contents, c.contents);
+        EXPECT_EQ(loader.End(), c.end);
+        EXPECT_EQ(loader.Failed(), c.failed);
+    }
+}
+
+TEST_F(LogViewTest, ClearingOrClosingDuringALoadMixesNothingAndEnds) {
+    WriteLogFile(BigLog(150000));
+    ASSERT_EQ(OpenLog(), 0);
+
+    MakeView(false);
+    ASSERT_TRUE(m_view->IsLoading());
+    m_view->OnClearLog();
+    WaitLoaded();
+    EXPECT_EQ(Contents(), (std::vector<std::string>{"清空日志"}));
+
+    // Closed while reading: the window goes, the reading stops.
+    m_frame->Destroy();
+    m_frame = nullptr;
+    Pump();
+    WriteLogFile(BigLog(150000));
+    MakeView(false);
+    ASSERT_TRUE(m_view->IsLoading());
+    m_frame->Destroy();
+    m_frame = nullptr;
+    m_view = nullptr;
+    Pump();
+}
+
+TEST_F(LogViewTest, LevelIconsShowWhole) {
+    WriteLogFile("0|t|zero\r\n3|t|three\r\n1|t|one\r\n");
+    MakeView();
+    m_frame->Raise();
+    for (int i = 0; i < 20; ++i) {
+        wxMilliSleep(10);
+        Pump();
+    }
+    wxRect cell;
+    ASSERT_TRUE(List().GetSubItemRect(1, 0, cell, wxLIST_RECT_BOUNDS));
+    const wxPoint origin = List().ClientToScreen(cell.GetPosition());
+    wxBitmap shot(cell.width, cell.height, 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        ASSERT_TRUE(memory.Blit(0, 0, cell.width, cell.height, &screen, origin.x, origin.y));
+    }
+    const wxImage image = shot.ConvertToImage();
+
+    // The widest run of the icon: columns holding a pixel far from the row's
+    // light red, away from the cell's edges where the grid lines are.
+    auto iconWidth = [](const wxImage& picture, int left, int right, auto isIcon) {
+        int first = -1;
+        int last = -1;
+        for (int x = left; x < right; ++x) {
+            for (int y = 2; y < picture.GetHeight() - 2; ++y) {
+                if (isIcon(picture, x, y)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int shown = iconWidth(image, 0, cell.width - 2, [](const wxImage& p, int x, int y) {
+        return std::abs(p.GetRed(x, y) - 0xFF) + std::abs(p.GetGreen(x, y) - 0xDC) +
+                   std::abs(p.GetBlue(x, y) - 0xDC) >
+               60;
+    });
+    const wxImage icon = List().GetImageList()->GetBitmap(3).ConvertToImage();
+    const int drawn = iconWidth(icon, 0, icon.GetWidth(), [](const wxImage& p, int x, int y) {
+        return !p.HasAlpha() || p.GetAlpha(x, y) > 128;
+    });
+    ASSERT_GT(drawn, 12);
+    EXPECT_GE(shown, drawn) << "the icon is cut";
 }
 
 } // namespace

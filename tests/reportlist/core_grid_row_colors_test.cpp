@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 constexpr ColorRef kText = 0x00000000u;
@@ -69,4 +72,36 @@ TEST(GridRowColors, ColourValuesAreBlueGreenRed) {
     EXPECT_EQ(ColorRefRed(0x00123456u), 0x56u);
     EXPECT_EQ(ColorRefGreen(0x00123456u), 0x34u);
     EXPECT_EQ(ColorRefBlue(0x00123456u), 0x12u);
+}
+
+TEST(ColorList, KeepsItsColoursInPlaceAndOnTheHeapAlike) {
+    // Four colours fit in place; the record view's eight-column rows go to
+    // the heap. Each step on a list of 3 and of 8, against a vector.
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}}) {
+        SCOPED_TRACE(count);
+        ColorList list(count, kBack);
+        std::vector<ColorRef> expected(count, kBack);
+        for (ColorRef i = 0; i < 3; ++i) {
+            list.insert(1, i);
+            expected.insert(expected.begin() + 1, i);
+        }
+        list.erase(0);
+        expected.erase(expected.begin());
+        list[2] = 0x77;
+        expected[2] = 0x77;
+        EXPECT_EQ(list, expected);
+
+        ColorList copy(list);
+        ColorList moved(std::move(list));
+        EXPECT_EQ(copy, expected);
+        EXPECT_EQ(moved, expected);
+        EXPECT_TRUE(list.empty());
+        list = moved;
+        EXPECT_EQ(list, expected);
+        moved = ColorList{1, 2};
+        EXPECT_EQ(moved, (std::vector<ColorRef>{1, 2}));
+        EXPECT_EQ(std::vector<ColorRef>(copy), expected);
+        EXPECT_EQ(copy.at(copy.size() - 1), expected.back());
+        EXPECT_THROW(copy.at(copy.size()), std::out_of_range);
+    }
 }

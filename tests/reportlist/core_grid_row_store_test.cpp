@@ -1,9 +1,10 @@
-// The row store on its own: inserting, deleting and moving rows and columns
-// keeps each row's texts, images and record together.
+// The row store and its rows on their own: inserting, deleting and moving
+// rows and columns keeps each row's texts, images and record together.
 #include "ui/reportlist/grid_row_store.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ std::vector<std::string> Dump(const GridRowStore& store) {
     for (int row = 0; row < store.RowCount(); ++row) {
         std::string line;
         for (int col = 0; col < store.ColumnCount(); ++col)
-            line += (col ? "," : "") + store.Text(row, col);
+            line += (col ? "," : "") + std::string(store.Text(row, col));
         line += "|";
         for (int col = 0; col < store.ColumnCount(); ++col)
             line += (col ? "," : "") + std::to_string(store.Image(row, col));
@@ -162,4 +163,120 @@ TEST(GridRowStore, BackgroundColoursOfACellARowAColumnOrEverything) {
                       c.expected[static_cast<std::size_t>(row)])
                 << "SetBackColor(" << c.row << ", " << c.col << ") row " << row;
     }
+}
+
+TEST(GridRowStore, InsertsManyRowsAtTheirPlacesInOneStep) {
+    auto rowsNamed = [](const std::vector<std::string>& names) {
+        std::vector<GridRow> rows;
+        for (const std::string& name : names)
+            rows.emplace_back(std::vector<std::string>{name, name + "2"}, 7, kText, 200);
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::vector<int> places;
+        std::vector<std::string> names;
+        bool ok;
+        std::vector<std::string> firstColumn; // afterwards
+    } cases[] = {
+        {"appended", {3, 3}, {"x", "y"}, true, {"a", "b", "c", "x", "y"}},
+        {"at the start, in their order", {0, 0}, {"x", "y"}, true, {"x", "y", "a", "b", "c"}},
+        {"spread", {0, 2, 2, 3}, {"w", "x", "y", "z"}, true, {"w", "a", "b", "x", "y", "c", "z"}},
+        {"none", {}, {}, true, {"a", "b", "c"}},
+        {"places not ascending", {2, 1}, {"x", "y"}, false, {"a", "b", "c"}},
+        {"place past the end", {4}, {"x"}, false, {"a", "b", "c"}},
+        {"negative place", {-1}, {"x"}, false, {"a", "b", "c"}},
+        {"a place short", {1}, {"x", "y"}, false, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridRowStore store = ThreeRows();
+        EXPECT_EQ(store.InsertRows(c.places, rowsNamed(c.names)), c.ok);
+        std::vector<std::string> firstColumn;
+        for (const std::string& line : Dump(store))
+            firstColumn.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(firstColumn, c.firstColumn);
+    }
+
+    // Many rows in two places (merged in one pass rather than inserted one by
+    // one): the same result.
+    {
+        GridRowStore store = ThreeRows();
+        std::vector<int> places;
+        std::vector<std::string> names;
+        std::vector<std::string> expected{"a", "b", "c"};
+        for (int i = 0; i < 70; ++i) {
+            places.push_back(i < 35 ? 0 : 3);
+            names.push_back("n" + std::to_string(i));
+            expected.insert(i < 35 ? expected.begin() + i : expected.end(), names.back());
+        }
+        ASSERT_TRUE(store.InsertRows(places, rowsNamed(names)));
+        std::vector<std::string> firstColumn;
+        for (const std::string& line : Dump(store))
+            firstColumn.push_back(line.substr(0, line.find(',')));
+        EXPECT_EQ(firstColumn, expected);
+    }
+
+    // An added row keeps its cells and record; the old rows keep theirs.
+    GridRowStore store = ThreeRows();
+    ASSERT_TRUE(store.InsertRows({1}, rowsNamed({"x"})));
+    EXPECT_EQ(Dump(store), (std::vector<std::string>{"a,a2|0,10|100|-", "x,x2|7,-1|200|-",
+                                                     "b,b2|1,11|101|x", "c,c2|2,12|102|-"}));
+
+    // A row of another column count is refused.
+    std::vector<GridRow> wide;
+    wide.emplace_back(std::vector<std::string>{"x", "y", "z"}, 0, kText, kBack);
+    EXPECT_FALSE(store.InsertRows({0}, std::move(wide)));
+    EXPECT_EQ(store.RowCount(), 4);
+}
+
+TEST(GridRow, CellsInOneBlockKeepEveryTextAndImage) {
+    const std::string withNul("a\0b", 3);
+    const std::string longText(70000, 'L');
+    GridRow row({"", "time", withNul}, 2, kText, kBack);
+    auto cells = [&row] {
+        std::vector<std::string> texts;
+        for (int col = 0; col < row.ColumnCount(); ++col)
+            texts.push_back(std::string(row.Text(col)) + "/" + std::to_string(row.Image(col)));
+        return texts;
+    };
+    EXPECT_EQ(cells(), (std::vector<std::string>{"/2", "time/-1", withNul + "/-1"}));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> cells;
+    } steps[] = {
+        {"a longer text",
+         [&] { row.SetText(1, longText); },
+         {"/2", longText + "/-1", withNul + "/-1"}},
+        {"a shorter one", [&] { row.SetText(1, "t"); }, {"/2", "t/-1", withNul + "/-1"}},
+        {"an image", [&] { row.SetImage(2, 9); }, {"/2", "t/-1", withNul + "/9"}},
+        {"a column in the middle",
+         [&] { row.InsertColumn(1, kText, 0x42); },
+         {"/2", "/-1", "t/-1", withNul + "/9"}},
+        {"a column at the end",
+         [&] { row.InsertColumn(4, kText, 0x43); },
+         {"/2", "/-1", "t/-1", withNul + "/9", "/-1"}},
+        {"the first column erased",
+         [&] { row.EraseColumn(0); },
+         {"/-1", "t/-1", withNul + "/9", "/-1"}},
+        {"outside the cells: nothing changes",
+         [&] {
+             row.SetText(7, "x");
+             row.SetImage(-1, 3);
+             row.EraseColumn(4);
+             row.InsertColumn(6, kText, kBack);
+         },
+         {"/-1", "t/-1", withNul + "/9", "/-1"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(cells(), step.cells);
+        EXPECT_EQ(row.record.colors.ColumnCount(), static_cast<std::size_t>(row.ColumnCount()));
+    }
+    EXPECT_EQ(row.record.colors.backColors, (std::vector<ColorRef>{0x42, kBack, kBack, 0x43}));
+    EXPECT_EQ(row.Text(-1), "");
+    EXPECT_EQ(row.Image(4), -1);
 }

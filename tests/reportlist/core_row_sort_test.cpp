@@ -27,7 +27,7 @@ GridRowStore OneColumn(const Texts& utf8) {
 Texts InOrder(const GridRowStore& store, const std::vector<int>& order) {
     Texts texts;
     for (int row : order)
-        texts.push_back(store.Text(row, 0));
+        texts.emplace_back(store.Text(row, 0));
     return texts;
 }
 
@@ -80,4 +80,33 @@ TEST(RowSort, SortBytesOfTextsCodePage936CannotHoldOrThatCarryEscapes) {
     EXPECT_EQ(SortBytesOf(shown), "\xFF"
                                   "1");
     EXPECT_EQ(SortBytesOf(""), "");
+}
+
+TEST(RowSort, AddedRowsGoWhereTheSortPutsThem) {
+    const struct {
+        const char* what;
+        Texts rows; // in their sorted order
+        bool ascending;
+        Texts added;
+        Texts addedInOrder;
+        std::vector<int> places;
+    } cases[] = {
+        {"ascending", {"h", "k", "m"}, true, {"n", "g", "k"}, {"g", "k", "n"}, {0, 2, 3}},
+        {"descending", {"m", "k", "h"}, false, {"n", "g", "k"}, {"n", "k", "g"}, {0, 2, 3}},
+        {"numbers by value", {"2", "10"}, true, {"9", "11"}, {"9", "11"}, {1, 2}},
+        {"into no rows", {}, true, {"b", "a"}, {"a", "b"}, {0, 0}},
+        {"equal ones keep their order", {"k"}, true, {"k", "k"}, {"k", "k"}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GridRowStore store = OneColumn(c.rows);
+        std::vector<GridRow> added;
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            added.emplace_back(Texts{c.added[i]}, static_cast<int>(i), 0, 0);
+        EXPECT_EQ(SortedPlaces(store, 0, c.ascending, added), c.places);
+        Texts texts;
+        for (const GridRow& row : added)
+            texts.emplace_back(row.Text(0));
+        EXPECT_EQ(texts, c.addedInOrder);
+    }
 }

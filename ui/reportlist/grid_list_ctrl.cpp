@@ -226,6 +226,64 @@ int CGridListCtrl::InsertRow(int index, const wxString& text, int image) {
     return index;
 }
 
+int CGridListCtrl::AddRows(int index, std::vector<GridRow> rows) {
+    EndCellEdit(true);
+    const int count = GetItemCount();
+    if (index < 0 || GetColumnCount() == 0)
+        return -1;
+    const bool sorted = IsValidColumn(m_sortColumn);
+    const std::vector<int> places = sorted
+                                        ? SortedPlaces(m_rows, m_sortColumn, m_sortAscending, rows)
+                                        : std::vector<int>(rows.size(), std::min(index, count));
+    const long top = GetTopItem();
+    const bool showsLast = count == 0 || top + GetCountPerPage() >= count;
+
+    // wx keeps selection and focus by index: note those of the rows that
+    // move, to put them on their new indexes. Only rows at or after the first
+    // place move; a search over millions of rows costs a tenth of a second.
+    const long firstMoved = places.empty() ? count : places.front();
+    std::vector<long> selected;
+    long focused = -1;
+    if (firstMoved < count) {
+        for (long row = firstMoved - 1;
+             (row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            selected.push_back(row);
+        focused = GetNextItem(firstMoved - 1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    }
+
+    const int added = static_cast<int>(rows.size());
+    if (!m_rows.InsertRows(places, std::move(rows)))
+        return -1;
+    if (added == 0)
+        return 0;
+    // A row moves down by the number of rows that went before it.
+    auto moved = [&places](long row) {
+        return row + (std::upper_bound(places.begin(), places.end(), row) - places.begin());
+    };
+    wxWindowUpdateLocker noUpdates(this);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        SetItemState(*it, 0, wxLIST_STATE_SELECTED);
+    wxListCtrl::SetItemCount(count + added);
+    if (focused >= 0)
+        SetItemState(moved(focused), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    for (long row : selected)
+        SetItemState(moved(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (showsLast)
+        EnsureVisible(count + added - 1);
+    else
+        ScrollToTopRow(moved(top));
+    Refresh();
+    return added;
+}
+
+void CGridListCtrl::ScrollToTopRow(long row) {
+    const long top = GetTopItem();
+    wxRect rect;
+    if (row == top || !GetItemRect(top, rect))
+        return;
+    ScrollList(0, static_cast<int>((row - top) * rect.GetHeight()));
+}
+
 bool CGridListCtrl::SetCellText(int row, int col, const wxString& text) {
     EndCellEdit(true);
     ClearSortMark();
@@ -383,7 +441,7 @@ bool CGridListCtrl::CommitEditedText(int row, int col, const wxString& text) {
     std::string utf8 = cp936::WxToUtf8(text);
     if (!m_rows.IsValidCell(row, col) || utf8 == m_rows.Text(row, col))
         return false;
-    m_rows.SetText(row, col, std::move(utf8));
+    m_rows.SetText(row, col, utf8);
     RefreshItem(row);
     ClearSortMark();
     Notify(EVT_GRID_CELLEDITED, WM_GRID_CELLEDITED, row, col);

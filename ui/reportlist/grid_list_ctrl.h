@@ -80,6 +80,15 @@ public:
     // its first cell's text and image. Returns its index, or -1 for a
     // negative index or a list without columns.
     int InsertRow(int index, const wxString& text, int image = -1);
+    // Adds many rows in one step: at `index` (appended when at or past the
+    // row count) while the list is unsorted, each at its place in the order
+    // of the heading sort otherwise, which then stays in force. Selection,
+    // focus and check state stay with their rows; a view that showed the
+    // last row shows the new last row, any other keeps its top row. Every
+    // row needs one cell per column. Returns how many rows
+    // were added, or -1 (nothing added) for a negative index or rows of
+    // another column count.
+    int AddRows(int index, std::vector<GridRow> rows);
     bool SetCellText(int row, int col, const wxString& text);
     // Deletes a row; with `selectNext` the row after it is selected first (it
     // takes the deleted row's place). An edit open on this row is discarded.
@@ -175,6 +184,8 @@ private:
     wxItemAttr* OnGetItemAttr(long item) const override;
     void ApplyStyleToWindow();
     void ClearSortMark();
+    // Scrolls so that `row` is the top row of the view (as far as it goes).
+    void ScrollToTopRow(long row);
     bool IsValidColumn(int col) const;
     void Notify(const wxEventType& type, int message, long wParam, long lParam);
     void OnColumnClick(wxListEvent& event);

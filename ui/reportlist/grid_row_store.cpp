@@ -8,11 +8,8 @@ int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
     if (col < 0)
         return -1;
     col = std::min(col, m_columns);
-    for (Row& row : m_rows) {
-        row.texts.insert(row.texts.begin() + col, std::string());
-        row.images.insert(row.images.begin() + col, -1);
-        row.record.colors.InsertColumn(static_cast<std::size_t>(col), text, back);
-    }
+    for (GridRow& row : m_rows)
+        row.InsertColumn(col, text, back);
     ++m_columns;
     return col;
 }
@@ -20,11 +17,8 @@ int GridRowStore::InsertColumn(int col, ColorRef text, ColorRef back) {
 bool GridRowStore::EraseColumn(int col) {
     if (col < 0 || col >= m_columns)
         return false;
-    for (Row& row : m_rows) {
-        row.texts.erase(row.texts.begin() + col);
-        row.images.erase(row.images.begin() + col);
-        row.record.colors.EraseColumn(static_cast<std::size_t>(col));
-    }
+    for (GridRow& row : m_rows)
+        row.EraseColumn(col);
     --m_columns;
     return true;
 }
@@ -34,14 +28,48 @@ int GridRowStore::InsertRow(int index, std::string text, int image, ColorRef tex
     if (index < 0 || m_columns == 0)
         return -1;
     index = std::min(index, RowCount());
-    Row row;
-    row.texts.resize(static_cast<std::size_t>(m_columns));
-    row.texts.front() = std::move(text);
-    row.images.assign(static_cast<std::size_t>(m_columns), -1);
-    row.images.front() = image;
-    row.record.colors = GridRowColors(static_cast<std::size_t>(m_columns), textColor, backColor);
-    m_rows.insert(m_rows.begin() + index, std::move(row));
+    std::vector<std::string> texts(static_cast<std::size_t>(m_columns));
+    texts.front() = std::move(text);
+    m_rows.insert(m_rows.begin() + index, GridRow(texts, image, textColor, backColor));
     return index;
+}
+
+bool GridRowStore::InsertRows(const std::vector<int>& places, std::vector<GridRow> rows) {
+    if (places.size() != rows.size() || !std::is_sorted(places.begin(), places.end()) ||
+        (!places.empty() && (places.front() < 0 || places.back() > RowCount())))
+        return false;
+    const auto columns = static_cast<std::size_t>(m_columns);
+    for (const GridRow& row : rows) {
+        if (row.ColumnCount() != m_columns || row.record.colors.ColumnCount() != columns ||
+            row.record.colors.textColors.size() != columns)
+            return false;
+    }
+    if (rows.empty())
+        return true;
+    // All in one place (rows appended, or lines older than those shown): one
+    // insertion. A few rows: one insertion each, from the last, so that the
+    // places before stay right. Many: one merge of old and new rows.
+    if (places.front() == places.back()) {
+        m_rows.insert(m_rows.begin() + places.front(), std::make_move_iterator(rows.begin()),
+                      std::make_move_iterator(rows.end()));
+        return true;
+    }
+    constexpr std::size_t kFewRows = 64;
+    if (rows.size() <= kFewRows) {
+        for (std::size_t k = rows.size(); k-- > 0;)
+            m_rows.insert(m_rows.begin() + places[k], std::move(rows[k]));
+        return true;
+    }
+    std::deque<GridRow> merged;
+    std::size_t added = 0;
+    for (std::size_t old = 0; old <= m_rows.size(); ++old) {
+        while (added < rows.size() && static_cast<std::size_t>(places[added]) == old)
+            merged.push_back(std::move(rows[added++]));
+        if (old < m_rows.size())
+            merged.push_back(std::move(m_rows[old]));
+    }
+    m_rows = std::move(merged);
+    return true;
 }
 
 bool GridRowStore::EraseRow(int row) {
@@ -51,30 +79,26 @@ bool GridRowStore::EraseRow(int row) {
     return true;
 }
 
-const std::string& GridRowStore::Text(int row, int col) const {
-    static const std::string empty;
-    return IsValidCell(row, col)
-               ? m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)]
-               : empty;
+std::string_view GridRowStore::Text(int row, int col) const {
+    return IsValidCell(row, col) ? m_rows[static_cast<std::size_t>(row)].Text(col)
+                                 : std::string_view();
 }
 
-bool GridRowStore::SetText(int row, int col, std::string text) {
+bool GridRowStore::SetText(int row, int col, std::string_view text) {
     if (!IsValidCell(row, col))
         return false;
-    m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(col)] = std::move(text);
+    m_rows[static_cast<std::size_t>(row)].SetText(col, text);
     return true;
 }
 
 int GridRowStore::Image(int row, int col) const {
-    return IsValidCell(row, col)
-               ? m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)]
-               : -1;
+    return IsValidCell(row, col) ? m_rows[static_cast<std::size_t>(row)].Image(col) : -1;
 }
 
 bool GridRowStore::SetImage(int row, int col, int image) {
     if (!IsValidCell(row, col))
         return false;
-    m_rows[static_cast<std::size_t>(row)].images[static_cast<std::size_t>(col)] = image;
+    m_rows[static_cast<std::size_t>(row)].SetImage(col, image);
     return true;
 }
 
@@ -82,7 +106,7 @@ void GridRowStore::SetBackColor(int row, int col, ColorRef colour) {
     const bool oneRow = IsValidRow(row);
     const int end = oneRow ? row + 1 : RowCount();
     for (int r = oneRow ? row : 0; r < end; ++r) {
-        std::vector<ColorRef>& backs = m_rows[static_cast<std::size_t>(r)].record.colors.backColors;
+        ColorList& backs = m_rows[static_cast<std::size_t>(r)].record.colors.backColors;
         if (col >= 0 && col < m_columns)
             backs[static_cast<std::size_t>(col)] = colour;
         else
@@ -109,7 +133,7 @@ bool GridRowStore::Reorder(int first, const std::vector<int>& order) {
             return false;
         seen[static_cast<std::size_t>(k)] = true;
     }
-    std::vector<Row> moved;
+    std::vector<GridRow> moved;
     moved.reserve(order.size());
     for (int row : order)
         moved.push_back(std::move(m_rows[static_cast<std::size_t>(row)]));

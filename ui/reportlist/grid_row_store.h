@@ -5,17 +5,12 @@
 // together.
 #pragma once
 
-#include "ui/reportlist/grid_row_colors.h"
+#include "ui/reportlist/grid_row.h"
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// What the control keeps for a row besides its cells: its colours and its
-// check state.
-struct GridRowRecord {
-    GridRowColors colors;
-    bool checked = false;
-};
 
 class GridRowStore {
 public:
@@ -37,12 +32,17 @@ public:
     // in the given colours. Returns its index, or -1 for a negative index or
     // a store without columns.
     int InsertRow(int index, std::string text, int image, ColorRef textColor, ColorRef backColor);
+    // Inserts `rows` in one step; rows[k] goes before the row that is now at
+    // places[k] (RowCount() for the end). `places` must be ascending (equal
+    // places keep the rows' order) and every row must have a cell per column;
+    // otherwise nothing is inserted and the result is false.
+    bool InsertRows(const std::vector<int>& places, std::vector<GridRow> rows);
     bool EraseRow(int row);
     void Clear() { m_rows.clear(); }
 
     // Outside the rows and columns: an empty text, image -1, no record.
-    const std::string& Text(int row, int col) const;
-    bool SetText(int row, int col, std::string text);
+    std::string_view Text(int row, int col) const;
+    bool SetText(int row, int col, std::string_view text);
     int Image(int row, int col) const;
     bool SetImage(int row, int col, int image);
     // The background colour of a cell: a row outside the rows stands for
@@ -58,12 +58,8 @@ public:
     bool Reorder(int first, const std::vector<int>& order);
 
 private:
-    struct Row {
-        std::vector<std::string> texts;
-        std::vector<int> images;
-        GridRowRecord record;
-    };
-
     int m_columns = 0;
-    std::vector<Row> m_rows;
+    // A deque: rows added at either end or near one never move the others,
+    // so adding to millions of rows costs no copy of them all.
+    std::deque<GridRow> m_rows;
 };

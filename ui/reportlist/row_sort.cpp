@@ -61,3 +61,35 @@ std::vector<int> SortedRowOrder(const GridRowStore& rows, int col, int first, in
     });
     return order;
 }
+
+std::vector<int> SortedPlaces(const GridRowStore& rows, int col, bool ascending,
+                              std::vector<GridRow>& added) {
+    const int direction = ascending ? 1 : -1;
+    std::vector<std::pair<CellSortKey, GridRow>> keyed;
+    keyed.reserve(added.size());
+    for (GridRow& row : added)
+        keyed.emplace_back(SortKeyOf(row.Text(col)), std::move(row));
+    std::stable_sort(keyed.begin(), keyed.end(), [direction](const auto& a, const auto& b) {
+        return CompareSortKeys(a.first, b.first) * direction < 0;
+    });
+
+    std::vector<int> places;
+    places.reserve(keyed.size());
+    added.clear();
+    int low = 0;
+    for (auto& [key, row] : keyed) {
+        // The first row that sorts after the new one; new rows are in order,
+        // so the search starts where the previous one ended.
+        int high = rows.RowCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (CompareSortKeys(SortKeyOf(rows.Text(middle, col)), key) * direction <= 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        places.push_back(low);
+        added.push_back(std::move(row));
+    }
+    return places;
+}

@@ -21,3 +21,12 @@ CellSortKey SortKeyOf(std::string_view utf8);
 // that belongs at first + k. Empty unless 0 <= first <= last < row count.
 std::vector<int> SortedRowOrder(const GridRowStore& rows, int col, int first, int last,
                                 bool ascending);
+
+// Where rows added to `rows`, which are in their order by column `col`, go so
+// that this order holds: `added` is put in that order among itself (rows
+// that compare equal keep theirs), and result[k] is the row of `rows` that
+// added[k] goes before (the row count for the end). A row goes after the rows
+// it compares equal to. Makes only as many sort keys of `rows` as a binary
+// search needs.
+std::vector<int> SortedPlaces(const GridRowStore& rows, int col, bool ascending,
+                              std::vector<GridRow>& added);
