@@ -1,6 +1,9 @@
 #include "history/archive.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include <sqlite3.h>
 
 namespace history {
 
@@ -109,9 +112,32 @@ Snapshot SnapshotOf(const Statement& st) {
     return s;
 }
 
+// key_holds(keys, barcode_len, text): whether the text lies wholly in the
+// barcode (the first barcode_len bytes of keys) or wholly in the code (the
+// rest); a match across the two does not count. One pass over the bytes
+// without copies: the search calls it once for each archived record.
+void KeyHolds(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* keys = static_cast<const char*>(sqlite3_value_blob(args[0]));
+    const std::string_view all(keys ? keys : "", static_cast<size_t>(sqlite3_value_bytes(args[0])));
+    const auto* text = static_cast<const char*>(sqlite3_value_blob(args[2]));
+    const std::string_view wanted(text ? text : "",
+                                  static_cast<size_t>(sqlite3_value_bytes(args[2])));
+    const size_t barcodeLength = std::min(
+        all.size(), static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_value_int64(args[1]))));
+    bool holds = false;
+    for (size_t at = all.find(wanted); at != std::string_view::npos && !holds;
+         at = all.find(wanted, at + 1))
+        holds = at + wanted.size() <= barcodeLength || at >= barcodeLength;
+    sqlite3_result_int(context, holds ? 1 : 0);
+}
+
 } // namespace
 
 Archive::Archive(const std::string& path) : m_db(path, true) {
+    if (sqlite3_create_function_v2(m_db.Handle(), "key_holds", 3,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   KeyHolds, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw ArchiveError("cannot register the key search for " + path);
     // WAL: readers (the history view, quillon-cli) never wait for a writer.
     {
         Statement wal(m_db, "PRAGMA journal_mode=WAL");
@@ -189,11 +215,9 @@ std::vector<Snapshot> Archive::List(const ListFilter& filter) {
                       " FROM snapshots WHERE (?1 IS NULL OR group_no = ?1) AND "
                       "(?2 IS NULL OR taken_at >= ?2)";
     if (!filter.text.empty())
-        // The quick test on both fields at once first; then the one that
-        // keeps a match across the two fields out.
-        sql += " AND id IN (SELECT DISTINCT snapshot_id FROM record_keys WHERE instr(keys, ?3) > 0 "
-               "AND (instr(substr(keys, 1, barcode_len), ?3) > 0 OR "
-               "instr(substr(keys, barcode_len + 1), ?3) > 0))";
+        // A match in the barcode or in the code, never across the two.
+        sql += " AND id IN (SELECT DISTINCT snapshot_id FROM record_keys "
+               "WHERE key_holds(keys, barcode_len, ?3))";
     sql += " ORDER BY id DESC LIMIT ?4";
     Statement st(m_db, sql.c_str());
     BindGroup(st, 1, filter.group);
