@@ -5,21 +5,9 @@
 #
 # QUILLON_SQLITE_AMALGAMATION names the cache folder (the script's output);
 # when it is not given, the script runs here and gives it.
-set(QUILLON_SQLITE_AMALGAMATION "" CACHE PATH
-    "SQLite's amalgamation (the folder scripts/build-sqlite-amalgamation.sh prints)")
-if(NOT QUILLON_SQLITE_AMALGAMATION)
-    message(STATUS "Looking for SQLite's amalgamation (scripts/build-sqlite-amalgamation.sh)")
-    execute_process(
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-sqlite-amalgamation.sh
-        OUTPUT_VARIABLE quillon_sqlite_folder
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE quillon_sqlite_result)
-    if(NOT quillon_sqlite_result EQUAL 0 OR NOT quillon_sqlite_folder)
-        message(FATAL_ERROR "scripts/build-sqlite-amalgamation.sh failed (${quillon_sqlite_result})")
-    endif()
-    set(QUILLON_SQLITE_AMALGAMATION ${quillon_sqlite_folder} CACHE PATH
-        "SQLite's amalgamation (the folder scripts/build-sqlite-amalgamation.sh prints)" FORCE)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/cache_folder.cmake)
+quillon_cache_folder(QUILLON_SQLITE_AMALGAMATION "SQLite's amalgamation"
+                     scripts/build-sqlite-amalgamation.sh)
 if(NOT EXISTS ${QUILLON_SQLITE_AMALGAMATION}/sqlite3.c)
     message(FATAL_ERROR "${QUILLON_SQLITE_AMALGAMATION}/sqlite3.c not found: "
         "run scripts/build-sqlite-amalgamation.sh")

@@ -5,21 +5,9 @@
 # QUILLON_WX_MINGW_PREFIX names the cache folder (the script's output); when it
 # is not given, the script runs here and gives it (at once from a warm cache,
 # a long build from a cold one) for the toolchain's host.
-set(QUILLON_WX_MINGW_PREFIX "" CACHE PATH
-    "wxWidgets cross-built for Windows (the folder scripts/build-wx-mingw.sh prints)")
-if(NOT QUILLON_WX_MINGW_PREFIX)
-    message(STATUS "Looking for wxWidgets for Windows (scripts/build-wx-mingw.sh)")
-    execute_process(
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-wx-mingw.sh --host ${QUILLON_MINGW_PREFIX}
-        OUTPUT_VARIABLE quillon_wx_prefix
-        OUTPUT_STRIP_TRAILING_WHITESPACE
-        RESULT_VARIABLE quillon_wx_result)
-    if(NOT quillon_wx_result EQUAL 0 OR NOT quillon_wx_prefix)
-        message(FATAL_ERROR "scripts/build-wx-mingw.sh failed (${quillon_wx_result})")
-    endif()
-    set(QUILLON_WX_MINGW_PREFIX ${quillon_wx_prefix} CACHE PATH
-        "wxWidgets cross-built for Windows (the folder scripts/build-wx-mingw.sh prints)" FORCE)
-endif()
+include(${PROJECT_SOURCE_DIR}/cmake/cache_folder.cmake)
+quillon_cache_folder(QUILLON_WX_MINGW_PREFIX "wxWidgets cross-built for Windows"
+                     scripts/build-wx-mingw.sh --host ${QUILLON_MINGW_PREFIX})
 
 set(quillon_wx_config ${QUILLON_WX_MINGW_PREFIX}/bin/wx-config)
 if(NOT EXISTS ${quillon_wx_config})

@@ -43,6 +43,17 @@ template <class Read> ReadStatus ReadReply(int size, std::string& reply, Read re
     }
 }
 
+// Record lines read whole through `call` (one group's or every group's) and
+// parsed, the unreadable ones counted.
+template <class Call> GroupRecordsRead ReadLockRows(Call call) {
+    GroupRecordsRead read;
+    std::string reply;
+    read.status = ReadReply(kLockReplySize, reply, call);
+    if (read.status.Ok())
+        read.rows = records::ParseLockReply(reply, &read.unreadableLines);
+    return read;
+}
+
 } // namespace
 
 GroupListRead ReadGroupList(UnlockerOperations& unlocker) {
@@ -57,25 +68,12 @@ GroupListRead ReadGroupList(UnlockerOperations& unlocker) {
 }
 
 GroupRecordsRead ReadGroupRecords(UnlockerOperations& unlocker, int group) {
-    GroupRecordsRead read;
-    std::string reply;
-    read.status = ReadReply(kLockReplySize, reply, [&](char* buffer, int size) {
-        return unlocker.ReadByGroupExt(group, buffer, size);
-    });
-    if (read.status.Ok())
-        read.rows = records::ParseLockReply(reply, &read.unreadableLines);
-    return read;
+    return ReadLockRows(
+        [&](char* buffer, int size) { return unlocker.ReadByGroupExt(group, buffer, size); });
 }
 
 GroupRecordsRead ReadAllRecords(UnlockerOperations& unlocker) {
-    GroupRecordsRead read;
-    std::string reply;
-    read.status = ReadReply(kLockReplySize, reply, [&](char* buffer, int size) {
-        return unlocker.ReadAllExt(buffer, size);
-    });
-    if (read.status.Ok())
-        read.rows = records::ParseLockReply(reply, &read.unreadableLines);
-    return read;
+    return ReadLockRows([&](char* buffer, int size) { return unlocker.ReadAllExt(buffer, size); });
 }
 
 bool FlushGroupForWrite(UnlockerOperations& unlocker, int group, int* result) {

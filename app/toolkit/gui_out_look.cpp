@@ -267,17 +267,8 @@ void CGuiOutLook::FocusItem(int item) {
     if (!window)
         return;
     m_focus = item;
+    // wxScrolled brings a child that gets the focus into view.
     window->SetFocus();
-    // Scrolled into view, for a short column.
-    const wxRect rect = window->GetRect();
-    int x = 0, y = 0, stepX = 0, stepY = 1;
-    GetViewStart(&x, &y);
-    GetScrollPixelsPerUnit(&stepX, &stepY);
-    stepY = std::max(1, stepY);
-    if (rect.y < 0)
-        Scroll(x, y + rect.y / stepY - 1);
-    else if (rect.GetBottom() >= GetClientSize().y)
-        Scroll(x, y + (rect.GetBottom() - GetClientSize().y) / stepY + 1);
 }
 
 void CGuiOutLook::SetFocusFromKbd() {
