@@ -56,7 +56,7 @@ if ! apt-cache showsrc "$source_package" 2>/dev/null | grep -q "^Version: $sourc
         quillon_as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates bookworm-security
+Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES

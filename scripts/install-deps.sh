@@ -21,8 +21,16 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-if [ "${CI:-}" = "true" ]; then
-    quillon_ensure_packages --always "${packages[@]}"
-else
-    quillon_ensure_packages "${packages[@]}"
+always=()
+[ "${CI:-}" = "true" ] && always=(--always)
+if ! quillon_ensure_packages "${always[@]}" "${packages[@]}"; then
+    # A mirror whose i386 index is broken (half synced) cannot give the 32-bit
+    # wine: without it the 32-bit Windows tests are skipped with the reason,
+    # as on machines that cannot run 32-bit programs.
+    echo "install-deps.sh: installing again without wine32:i386" >&2
+    without32=()
+    for p in "${packages[@]}"; do
+        [ "$p" = wine32:i386 ] || without32+=("$p")
+    done
+    quillon_ensure_packages "${always[@]}" "${without32[@]}"
 fi

@@ -9,6 +9,8 @@
 #                                      output only on errors); none missing:
 #                                      no apt call, unless --always, which
 #                                      installs them all in any case
+#   quillon_apt_update                 apt-get update, tried three times, never
+#                                      fatal (the install after it is)
 #   quillon_start_sim OUT COMMAND...   starts an unlocker-sim command line
 #                                      (possibly behind env or setpriv) in the
 #                                      background, its standard output in OUT
@@ -40,9 +42,22 @@ quillon_ensure_packages() {
     for p in "${wanted[@]}"; do
         case "$p" in *:*) quillon_as_root dpkg --add-architecture "${p#*:}" ;; esac
     done
-    quillon_as_root apt-get update -qq
+    quillon_apt_update
     DEBIAN_FRONTEND=noninteractive quillon_as_root apt-get install -y -qq --no-install-recommends \
         "${wanted[@]}" >/dev/null
+}
+
+# apt-get update, tried again when a mirror answers with a half-synced index
+# ("File has unexpected size"); after the third failure the lists apt already
+# has are used, and the install that follows says whether they were enough.
+quillon_apt_update() {
+    local try
+    for try in 1 2 3; do
+        quillon_as_root apt-get update -qq && return 0
+        echo "${0##*/}: apt-get update failed (try $try of 3)" >&2
+        [ "$try" -lt 3 ] && sleep $((try * 15))
+    done
+    echo "${0##*/}: going on with the package lists apt has" >&2
 }
 
 quillon_sim_pid=""
