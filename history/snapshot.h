@@ -28,7 +28,17 @@ std::optional<Action> ActionOf(int stored);
 
 struct Snapshot {
     std::int64_t id = 0; // given by the archive
+    // The same snapshot in every archive, local and the team's: a random
+    // UUID in its 36-character text form, given when first stored.
+    std::string uuid;
     std::int64_t takenAt = 0;
+    // When the same content was last seen again (a repeat of a group's newest
+    // snapshot only moves this on); takenAt when never seen again.
+    std::int64_t lastSeenAt = 0;
+    // Who and where (UTF-8): the operator's account name on this computer and
+    // the computer's host name.
+    std::string operatorName;
+    std::string computer;
     Action action = Action::Read;
     std::string port;    // "COM3"; empty when not known
     std::string version; // the unlocker's software version; empty when not known
