@@ -14,21 +14,38 @@ constexpr int kTerminatorLength = 4;
 // Replies are collected in small reads, as the unlocker trickles them.
 constexpr int kReadChunk = 32;
 
-// Looks for the terminator line among the bytes [from, length) of text,
-// accepting it only at the start of the reply or right after a LF.
-int FindTerminatorLine(const char* text, int from, int length) {
-    for (int i = from; i + kTerminatorLength <= length; ++i) {
-        if (std::memcmp(text + i, kTerminator, kTerminatorLength) == 0 &&
-            (i == 0 || text[i - 1] == '\n'))
-            return i;
+// Finds the terminator line in a stream of bytes fed one at a time: "OK\r\n"
+// at the start of the reply or right after a LF. The same scan serves the
+// bytes kept and the bytes discarded behind a full buffer.
+class TerminatorScan {
+public:
+    // True when `c` completes the terminator line.
+    bool Feed(char c) {
+        if ((m_matched > 0 || m_lineStart) && c == kTerminator[m_matched]) {
+            m_lineStart = false;
+            return ++m_matched == kTerminatorLength;
+        }
+        m_matched = 0;
+        m_lineStart = c == '\n';
+        return false;
     }
-    return -1;
+
+private:
+    int m_matched = 0;
+    bool m_lineStart = true;
+};
+
+// The device behind the port went away: the port is of no more use (and on
+// Linux its device name would not be given again while it stays open).
+int ClosedBecauseGone(SerialPort& port, int result) {
+    port.Close();
+    return result;
 }
 
 } // namespace
 
 int at_exchange(SerialPort& port, const char* command, char* reply, int replySize,
-                std::uint32_t timeLimitMs) {
+                const ExchangeTiming& timing) {
     if (!port.IsOpen())
         return VAULTIX_NO_PORT;
     if (reply == nullptr || replySize <= 0)
@@ -39,35 +56,64 @@ int at_exchange(SerialPort& port, const char* command, char* reply, int replySiz
     const int usable = replySize - 1;
     if (usable <= 0)
         return VAULTIX_NO_REPLY;
+    // A line that hung up while nobody used it: nothing can go out.
+    if (port.CheckDeviceGone())
+        return ClosedBecauseGone(port, VAULTIX_NO_PORT);
     port.Purge();
     // A failed write is not looked at by itself: a reply may still come. A
-    // device that is gone will not answer, so the wait is skipped then.
+    // device that is gone will not answer, and the command never went out.
     port.Write(command, static_cast<int>(std::strlen(command)));
     if (port.IsDeviceGone())
-        return VAULTIX_NO_REPLY;
+        return ClosedBecauseGone(port, VAULTIX_NO_PORT);
 
     const std::uint32_t start = TickCountMs();
+    std::uint32_t lastByte = start;
+    TerminatorScan scan;
     int collected = 0;
+    // Once the reply cannot be kept (the buffer is full, or a short
+    // exchange's limit passed mid-reply), the rest is read into `scratch`
+    // and dropped, so that it cannot be taken for the next command's answer.
+    bool draining = false;
+    char scratch[kReadChunk];
     for (;;) {
-        const int want = std::min(kReadChunk, usable - collected);
-        const int got = port.Read(reply + collected, want, 0);
+        char* into = draining ? scratch : reply + collected;
+        const int want = draining ? kReadChunk : std::min(kReadChunk, usable - collected);
+        const int got = port.Read(into, want, 0);
         if (got > 0) {
-            // Only the new bytes and the three before them can complete the
-            // terminator, so the work stays linear in the reply size.
-            const int from = std::max(0, collected - (kTerminatorLength - 1));
-            collected += got;
-            reply[collected] = '\0';
-            const int at = FindTerminatorLine(reply, from, collected);
-            if (at >= 0) {
-                reply[at] = '\0';
-                return at;
+            lastByte = TickCountMs();
+            for (int i = 0; i < got; ++i) {
+                if (!scan.Feed(into[i]))
+                    continue;
+                if (draining)
+                    return VAULTIX_NO_REPLY;
+                const int length = collected + i + 1 - kTerminatorLength;
+                reply[length] = '\0';
+                return length;
+            }
+            if (!draining) {
+                collected += got;
+                reply[collected] = '\0';
             }
         }
         if (port.IsDeviceGone())
+            return ClosedBecauseGone(port, VAULTIX_NO_REPLY);
+        const std::uint32_t elapsed = TicksSince(start);
+        const bool quiet = TicksSince(lastByte) > timing.quietGapMs;
+        if (elapsed > timing.capMs)
             return VAULTIX_NO_REPLY;
-        if (TickLimitPassed(start, timeLimitMs))
-            return VAULTIX_NO_REPLY;
-        if (collected >= usable)
-            return VAULTIX_NO_REPLY;
+        if (draining) {
+            if (quiet)
+                return VAULTIX_NO_REPLY;
+            continue;
+        }
+        if (collected >= usable) {
+            draining = true;
+            continue;
+        }
+        if (elapsed > timing.limitMs) {
+            if (quiet)
+                return VAULTIX_NO_REPLY; // silent, or stopped sending in time
+            draining = !timing.collectAfterLimit;
+        }
     }
 }

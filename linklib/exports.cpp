@@ -58,10 +58,6 @@ constexpr int kStopBits = 1;
 constexpr unsigned kEventMask = 9;
 constexpr int kLastPort = 63;
 
-// Time limits of the exchanges, in milliseconds.
-constexpr std::uint32_t kShortLimitMs = 3000;
-constexpr std::uint32_t kLongLimitMs = 15000;
-
 // The library's own reply and command buffers.
 constexpr int kBatteryReplySize = 128;
 constexpr int kVersionReplySize = 32;
@@ -89,38 +85,39 @@ void CutAtLineEnd(char* field) {
         *end = '\0';
 }
 
-int ExchangeFixed(const char* command, std::uint32_t limitMs) {
+int ExchangeFixed(const char* command, const ExchangeTiming& timing) {
     char reply[kFixedReplySize];
-    return at_exchange(g_port, command, reply, sizeof reply, limitMs);
+    return at_exchange(g_port, command, reply, sizeof reply, timing);
 }
 
-int ExchangeGroupCommand(const char* format, int group, std::uint32_t limitMs) {
+int ExchangeGroupCommand(const char* format, int group, const ExchangeTiming& timing) {
     char command[kGroupCommandSize];
     std::snprintf(command, sizeof command, format, group);
-    return ExchangeFixed(command, limitMs);
+    return ExchangeFixed(command, timing);
 }
 
 // Reads into the caller's buffer; a missing buffer is refused before anything
 // is sent.
-int ReadInto(const char* command, char* buffer, int size, std::uint32_t limitMs) {
+int ReadInto(const char* command, char* buffer, int size, const ExchangeTiming& timing) {
     if (!g_port.IsOpen())
         return VAULTIX_NO_PORT;
     if (buffer == nullptr || size <= 0)
         return VAULTIX_NO_REPLY;
-    return at_exchange(g_port, command, buffer, size, limitMs);
+    return at_exchange(g_port, command, buffer, size, timing);
 }
 
-int ReadGroupInto(const char* format, int group, char* buffer, int size, std::uint32_t limitMs) {
+int ReadGroupInto(const char* format, int group, char* buffer, int size,
+                  const ExchangeTiming& timing) {
     char command[kGroupCommandSize];
     std::snprintf(command, sizeof command, format, group);
-    return ReadInto(command, buffer, size, limitMs);
+    return ReadInto(command, buffer, size, timing);
 }
 
 // Probes one open port with the battery query; on success fills the battery
 // field from the reply.
 bool ProbeBattery(char* battery) {
     char reply[kBatteryReplySize];
-    const int length = at_exchange(g_port, "AT+IBATTERY\r\n", reply, sizeof reply, kShortLimitMs);
+    const int length = at_exchange(g_port, "AT+IBATTERY\r\n", reply, sizeof reply, kShortExchange);
     if (length <= 0 || std::strncmp(reply, kBatteryPrefix, kPrefixLength) != 0)
         return false;
     if (battery != nullptr) {
@@ -129,6 +126,16 @@ bool ProbeBattery(char* battery) {
         CutAtLineEnd(battery);
     }
     return true;
+}
+
+// The answer of the configuration and upgrade functions, which send nothing:
+// -3 while a port is open, -2 without one. A port whose device hung up or
+// was unplugged is closed first, so these calls also tell a caller, without
+// a word to the device, whether the connection still stands.
+int NotWhileConnected() {
+    if (g_port.CheckDeviceGone())
+        g_port.Close();
+    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
 }
 
 } // namespace
@@ -181,8 +188,10 @@ int VAULTIX_API vaultix_get_version(char* version) {
     if (!g_port.IsOpen())
         return VAULTIX_NO_PORT;
     char reply[kVersionReplySize];
-    const int length = at_exchange(g_port, "AT+IVERSION\r\n", reply, sizeof reply, kShortLimitMs);
-    if (length <= 0 || std::strncmp(reply, kVersionPrefix, kPrefixLength) != 0)
+    const int length = at_exchange(g_port, "AT+IVERSION\r\n", reply, sizeof reply, kShortExchange);
+    if (length < 0)
+        return length; // -2: the port went away
+    if (length == 0 || std::strncmp(reply, kVersionPrefix, kPrefixLength) != 0)
         return VAULTIX_NO_REPLY;
     if (version != nullptr) {
         std::strncpy(version, reply + kPrefixLength, kVersionFieldSize);
@@ -193,35 +202,35 @@ int VAULTIX_API vaultix_get_version(char* version) {
 }
 
 int VAULTIX_API vaultix_read(char* buffer, int size) {
-    return ReadInto("AT+IREADLOCK=ALL\r\n", buffer, size, kLongLimitMs);
+    return ReadInto("AT+IREADLOCK=ALL\r\n", buffer, size, kLongRead);
 }
 
 int VAULTIX_API vaultix_read_ext(char* buffer, int size) {
-    return ReadInto("AT+IREADLOCK2=ALL\r\n", buffer, size, kLongLimitMs);
+    return ReadInto("AT+IREADLOCK2=ALL\r\n", buffer, size, kLongRead);
 }
 
 int VAULTIX_API vaultix_read_by_group(int group, char* buffer, int size) {
-    return ReadGroupInto("AT+IREADLOCK=%d\r\n", group, buffer, size, kShortLimitMs);
+    return ReadGroupInto("AT+IREADLOCK=%d\r\n", group, buffer, size, kShortExchange);
 }
 
 int VAULTIX_API vaultix_read_by_group_ext(int group, char* buffer, int size) {
-    return ReadGroupInto("AT+IREADLOCK2=%d\r\n", group, buffer, size, kLongLimitMs);
+    return ReadGroupInto("AT+IREADLOCK2=%d\r\n", group, buffer, size, kLongRead);
 }
 
 int VAULTIX_API vaultix_read_group(char* buffer, int size) {
-    return ReadInto("AT+IREADGROUP\r\n", buffer, size, kLongLimitMs);
+    return ReadInto("AT+IREADGROUP\r\n", buffer, size, kLongRead);
 }
 
 int VAULTIX_API vaultix_flush(void) {
-    return ExchangeFixed("AT+IFLUSHLOCK\r\n", kShortLimitMs);
+    return ExchangeFixed("AT+IFLUSHLOCK\r\n", kShortExchange);
 }
 
 int VAULTIX_API vaultix_flush_by_group(int group) {
-    return ExchangeGroupCommand("AT+IFLUSHGROUP=%d\r\n", group, kShortLimitMs);
+    return ExchangeGroupCommand("AT+IFLUSHGROUP=%d\r\n", group, kShortExchange);
 }
 
 int VAULTIX_API vaultix_delete_group(int group) {
-    return ExchangeGroupCommand("AT+IDELETEGROUP=%d\r\n", group, kShortLimitMs);
+    return ExchangeGroupCommand("AT+IDELETEGROUP=%d\r\n", group, kShortExchange);
 }
 
 int VAULTIX_API vaultix_write_one_lock(const char* line) {
@@ -231,7 +240,7 @@ int VAULTIX_API vaultix_write_one_lock(const char* line) {
         return VAULTIX_NO_REPLY;
     char command[kLongCommandSize];
     std::snprintf(command, sizeof command, "%s%s\r\n", kWriteCommandHead, line);
-    return ExchangeFixed(command, kShortLimitMs);
+    return ExchangeFixed(command, kShortExchange);
 }
 
 int VAULTIX_API vaultix_write(const char* text) {
@@ -263,8 +272,13 @@ int VAULTIX_API vaultix_write(const char* text) {
             char line[kLongCommandSize];
             std::memcpy(line, cursor, length);
             line[length] = '\0';
-            if (vaultix_write_one_lock(line) == VAULTIX_OK) // OK with nothing before it
+            const int result = vaultix_write_one_lock(line);
+            if (result == VAULTIX_OK) // OK with nothing before it
                 ++accepted;
+            // The device went away: the rest cannot go out, and a count
+            // would pass for a write that went through.
+            if (result == VAULTIX_NO_PORT || !g_port.IsOpen())
+                return VAULTIX_NO_PORT;
         }
         if (*end == '\0')
             break;
@@ -279,19 +293,19 @@ int VAULTIX_API vaultix_sync_time(void) {
     char command[kLongCommandSize];
     const auto now = static_cast<std::int32_t>(std::time(nullptr));
     std::snprintf(command, sizeof command, "AT+ISYNCTIME=%d\r\n", static_cast<int>(now));
-    return ExchangeFixed(command, kShortLimitMs);
+    return ExchangeFixed(command, kShortExchange);
 }
 
 int VAULTIX_API vaultix_read_config(int) {
-    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
+    return NotWhileConnected();
 }
 
 int VAULTIX_API vaultix_save_config(int) {
-    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
+    return NotWhileConnected();
 }
 
 int VAULTIX_API vaultix_update(int) {
-    return g_port.IsOpen() ? VAULTIX_CONNECTED : VAULTIX_NO_PORT;
+    return NotWhileConnected();
 }
 
 } // extern "C"

@@ -34,6 +34,10 @@ public:
     // port stays open but nothing will answer on it again until the next
     // Open. Callers stop waiting for a reply then.
     bool IsDeviceGone() const;
+    // Looks at the open port without sending or taking anything: true (and
+    // IsDeviceGone from then on) when its device hung up or was unplugged
+    // while nobody used the port. False for a closed port.
+    bool CheckDeviceGone();
     int PortNumber() const { return m_portNumber; }
 
     SerialPort(const SerialPort&) = delete;

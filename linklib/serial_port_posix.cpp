@@ -182,6 +182,15 @@ bool SerialPort::IsDeviceGone() const {
     return m_native->deviceGone;
 }
 
+bool SerialPort::CheckDeviceGone() {
+    if (m_native->fd < 0)
+        return false;
+    pollfd p{m_native->fd, POLLIN, 0};
+    if (!m_native->deviceGone && poll(&p, 1, 0) > 0 && (p.revents & kHangUpEvents) != 0)
+        m_native->deviceGone = true;
+    return m_native->deviceGone;
+}
+
 void SerialPort::Purge() {
     if (m_native->fd >= 0)
         tcflush(m_native->fd, TCIOFLUSH);

@@ -154,6 +154,20 @@ bool SerialPort::IsDeviceGone() const {
     return m_native->deviceGone;
 }
 
+bool SerialPort::CheckDeviceGone() {
+    const HANDLE handle = m_native->handle;
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // The driver of an unplugged USB serial device fails every request on
+    // the handle, this one too.
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!m_native->deviceGone && !ClearCommError(handle, &errors, &status) &&
+        IsDeviceGoneError(GetLastError()))
+        m_native->deviceGone = true;
+    return m_native->deviceGone;
+}
+
 void SerialPort::Purge() {
     if (m_native->handle != INVALID_HANDLE_VALUE)
         PurgeComm(m_native->handle, kPurgeAll);

@@ -6,6 +6,13 @@
  *   -1    no acceptable reply in time, or a write line too long
  *   -2    no port open (connect: no unlocker found)
  *   -3    not available while a port is open
+ * A port whose device went away (unplugged, hung up) is closed as soon as
+ * the library finds out; the calls after it answer -2, and so does the call
+ * that found it when its command never went out.
+ * No call leaves part of a reply behind for the next: a reply larger than the
+ * buffer, or one still coming when the time limit passed, is read to its end
+ * and dropped before the call returns -1. The long reads (15 s) go on past
+ * their limit while bytes keep coming (until 3 s of quiet, at most 5 min).
  * Callers that load the library at run time call through the vaultix_*_fn
  * pointer types below, which carry the calling convention.
  */
@@ -99,12 +106,15 @@ VAULTIX_EXPORT int VAULTIX_API vaultix_delete_group(int group);
 
 /* One write line "group,barcode,0,state,authcode"; 0 means accepted. */
 VAULTIX_EXPORT int VAULTIX_API vaultix_write_one_lock(const char* line);
-/* Text of write lines ended by CR, LF or CR LF; returns accepted lines. */
+/* Text of write lines ended by CR, LF or CR LF; returns accepted lines, or
+ * -2 when the port went away on the way (the lines before it went out). */
 VAULTIX_EXPORT int VAULTIX_API vaultix_write(const char* text);
 
 VAULTIX_EXPORT int VAULTIX_API vaultix_sync_time(void);
 
-/* Configuration and upgrade are not offered: -3 with a port open, -2 without. */
+/* Configuration and upgrade are not offered: -3 with a port open, -2 without.
+ * They send nothing; a port whose device hung up is closed first (-2), so a
+ * caller may ask them whether the connection still stands. */
 VAULTIX_EXPORT int VAULTIX_API vaultix_read_config(int unused);
 VAULTIX_EXPORT int VAULTIX_API vaultix_save_config(int unused);
 VAULTIX_EXPORT int VAULTIX_API vaultix_update(int unused);

@@ -275,7 +275,7 @@ void CVaultixView::OnWriteToUnlocker() {
         // emptied): the list stays work to be written or saved.
         m_unsavedChanges = true;
         UpdateStatusLine();
-        prompts::Tell(records::Ui(transfer::kWriteFailedText) + "\n" +
+        prompts::Tell(records::Ui(transfer::WriteFailureHeadline(outcome)) + "\n" +
                           records::Ui(transfer::WriteProblemText(outcome, group).c_str()),
                       this);
         return;

@@ -19,6 +19,8 @@ inline constexpr char kUnreadableLinesText[] =
 
 inline constexpr char kWriteSucceededText[] = "写入解锁器成功！";
 inline constexpr char kWriteFailedText[] = "写入解锁器失败，请检查USB线，并重试！";
+// The operator stopped the write (取消): no fault of the cable or the unlocker.
+inline constexpr char kWriteCancelledText[] = "写入已由操作员停止。";
 
 inline constexpr char kGroupDeletedText[] = "分组已删除！";
 inline constexpr char kGroupDeleteFailedText[] = "删除分组失败！";

@@ -157,6 +157,10 @@ WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
     return outcome;
 }
 
+const char* WriteFailureHeadline(const WriteOutcome& outcome) {
+    return outcome.stoppedByCaller ? kWriteCancelledText : kWriteFailedText;
+}
+
 std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group) {
     const auto n = [](int value) { return std::to_string(value); };
     const std::string groupText = group ? "第 " + n(*group) + " 组" : std::string("分组");
@@ -171,8 +175,6 @@ std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> gro
         text += "\n解锁器连续 " + n(kSilentLinesToStop) + " 条记录没有应答，写入已停止";
     if (outcome.stoppedNoPort)
         text += "\n解锁器未连接，写入已停止";
-    if (outcome.stoppedByCaller)
-        text += "\n写入已中断";
     if (outcome.verifyReadFailed)
         text += "\n写入后无法读回" + groupText + "，无法确认解锁器中的记录";
     else if (outcome.verifyRan && !outcome.Verified())

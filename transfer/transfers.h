@@ -113,8 +113,11 @@ WriteOutcome WriteGroup(UnlockerOperations& unlocker, std::optional<int> group,
 bool FlushGroupForWrite(UnlockerOperations& unlocker, int group, int* result = nullptr);
 // "清空第 N 组失败：解锁器没有应答，未写入任何记录"
 std::string FlushFailedText(int group);
+// The first line of the message after a write that did not succeed: the
+// failure text, or that the operator stopped it.
+const char* WriteFailureHeadline(const WriteOutcome& outcome);
 // What went wrong with a write that did not succeed, one line a fact (UTF-8),
-// after the program's failure text.
+// after the headline.
 std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> group);
 
 // A failure text of the program, with the reason on a second line when the

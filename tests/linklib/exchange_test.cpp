@@ -4,14 +4,33 @@
 #include "tests/common/process_time.h"
 #include "linklib/serial_port.h"
 #include "tests/linklib/sim_fixture.h"
+#include "tools/unlocker-sim/record_lines.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 using ExchangeTest = SimulatedPorts;
 
-namespace {} // namespace
+namespace {
+
+// Lock lines of `records` records of group 1, 138 bytes each (a 4,000-record
+// group is 552 KB).
+std::string LockLines(int records) {
+    std::string text;
+    for (int i = 0; i < records; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "1,BAR%013d,KFR-72LW/(72556)FNhAa-A2(WCCN)/OUTDOOR-UNIT-SERIES-2024-A1B2,1,"
+                      "5DE182633F830ADE0482F3D749BC%04d,2024-05-06 09:24:00,1\r\n",
+                      i, i % 10000);
+        text += line;
+    }
+    return text;
+}
+
+} // namespace
 
 TEST_F(ExchangeTest, EveryCommandGoesOutByteForByte) {
     auto& unlocker = AddUnlocker(2);
@@ -190,11 +209,60 @@ TEST_F(ExchangeTest, AOneByteReplyBufferIsRefusedBeforeAnythingIsSent) {
 
     SerialPort port;
     ASSERT_EQ(port.Open(3, 115200, 'N', 8, 1, 9), 0); // no such port: -2 first
-    EXPECT_EQ(at_exchange(port, "AT+IVERSION\r\n", buffer, 1, 3000), -2);
+    EXPECT_EQ(at_exchange(port, "AT+IVERSION\r\n", buffer, 1, kShortExchange), -2);
     EXPECT_EQ(unlocker.ReceivedBytes(), "");
 
     // The next exchange gets its own answer.
     char groups[4096];
     EXPECT_GT(vaultix_read_group(groups, sizeof groups), 0);
     EXPECT_EQ(unlocker.ReceivedCommands(), std::vector<std::string>{"AT+IREADGROUP"});
+}
+
+// A device sends the rest of a reply whatever the PC does with its buffers.
+// When the library gives a reply up (it outgrew the buffer, or a short
+// command's limit passed while bytes still came) it reads the rest off, so
+// the next command gets exactly its own answer and never the tail of the
+// last one.
+TEST_F(ExchangeTest, AReplyGivenUpIsReadOffBeforeTheNextCommand) {
+    static char buffer[262144 + 64];
+    const struct {
+        const char* what;
+        std::string reply;
+        int baud;
+        int (*read)(int size);
+        int size;
+    } cases[] = {
+        {"552 KB into 262,144 bytes", LockLines(4000) + "OK\r\n", 0,
+         [](int size) { return vaultix_read_by_group_ext(1, buffer, size); }, 262144},
+        {"the 3 s limit passes mid-reply (8 KB at 19200 baud)", LockLines(60) + "OK\r\n", 19200,
+         [](int size) { return vaultix_read_by_group(1, buffer, size); }, 262144},
+        {"a version longer than its 32-byte buffer", "+IVERSION: V1.23456789ABCDEFG\r\nOK\r\n", 0,
+         [](int) { return vaultix_get_version(buffer); }, 16},
+    };
+    for (const auto& c : cases) {
+        auto& unlocker = AddUnlocker(0);
+        ConnectQuietly();
+        unlocker.SetReplyOverride("AT+IREADLOCK", c.reply);
+        unlocker.SetReplyOverride("AT+IVERSION", c.reply);
+        unlocker_sim::Faults paced;
+        paced.baud = c.baud;
+        unlocker.SetFaults(paced);
+        std::memset(buffer, 0x7F, sizeof buffer);
+
+        EXPECT_EQ(c.read(c.size), -1) << c.what;
+        if (c.size == 262144) {
+            EXPECT_LE(std::strlen(buffer), 262143u) << c.what;
+            EXPECT_EQ(static_cast<unsigned char>(buffer[262144]), 0x7Fu) << c.what;
+        }
+        unlocker.ClearReplyOverrides();
+        unlocker.SetFaults(unlocker_sim::Faults());
+        static char groups[131072];
+        const int length = vaultix_read_group(groups, sizeof groups);
+        EXPECT_EQ(std::string(groups, length > 0 ? length : 0),
+                  unlocker_sim::GroupLines(unlocker.Groups()))
+            << c.what;
+        EXPECT_GE(unlocker.Purges(), 1) << c.what; // the PC purged; the device went on
+        vaultix_disconnect();
+        RemoveUnlockers();
+    }
 }

@@ -1,6 +1,7 @@
-// A pulled cable: once the unlocker's line is gone, every exchange on the
-// still open port fails at once instead of waiting out its write deadline
-// and reply limit, and nothing reopens the port by itself.
+// A pulled cable: once the unlocker's line is gone, the library closes the
+// port as soon as it finds out, and every call fails at once with "no port
+// open" instead of waiting out its write deadline and reply limit; nothing
+// reopens the port by itself.
 #include "linklib/at_exchange.h"
 #include "tests/common/process_time.h"
 #include "linklib/serial_port.h"
@@ -33,6 +34,7 @@ TEST_F(PulledCableTest, SerialPortReportsTheDeviceGoneUntilTheNextOpen) {
     EXPECT_FALSE(port.IsDeviceGone());
     PullCable(unlocker);
 
+    EXPECT_TRUE(port.CheckDeviceGone()); // seen without sending anything
     EXPECT_EQ(port.Write("AT+IBATTERY\r\n", 0), -1);
     EXPECT_TRUE(port.IsDeviceGone());
     EXPECT_TRUE(port.IsOpen()); // the handle stays until Close or Open
@@ -44,9 +46,10 @@ TEST_F(PulledCableTest, SerialPortReportsTheDeviceGoneUntilTheNextOpen) {
     EXPECT_EQ(port.Write("AT+IBATTERY\r\n", 0), 13);
 }
 
-// Every kind of call on the pulled line: -1 at once, each time, and no busy
-// waiting; the port stays open (-3 from the configuration functions).
-TEST_F(PulledCableTest, EveryExchangeFailsAtOnceAndThePortStaysOpen) {
+// Every kind of call on the pulled line: -2 at once, each time, and no busy
+// waiting: the first call found the line gone before its command went out
+// and closed the port.
+TEST_F(PulledCableTest, EveryExchangeFailsAtOnceWithNoPortOpen) {
     auto& unlocker = AddUnlocker(0);
     ConnectQuietly();
     PullCable(unlocker);
@@ -70,17 +73,30 @@ TEST_F(PulledCableTest, EveryExchangeFailsAtOnceAndThePortStaysOpen) {
     for (const auto& c : calls) {
         int result = 0;
         const double seconds = SecondsFor([&] { result = c.call(buffer, version); });
-        EXPECT_EQ(result, -1) << c.what;
+        EXPECT_EQ(result, -2) << c.what;
         EXPECT_LT(seconds, kAtOnceSeconds) << c.what;
     }
     EXPECT_LT(CpuSeconds() - cpuBefore, 1.0);
     EXPECT_STREQ(version, "kept");
-    EXPECT_EQ(vaultix_read_config(0), -3);
-    EXPECT_EQ(vaultix_disconnect(), 0);
-    EXPECT_EQ(vaultix_flush(), -2);
+    EXPECT_EQ(vaultix_read_config(0), -2);
+    EXPECT_EQ(unlocker.ReceivedCommands().size(), 1u); // the battery probe only
 }
 
-TEST_F(PulledCableTest, WriteReturnsTheLinesAcceptedBeforeThePull) {
+// The configuration functions send nothing, and tell whether the port still
+// stands: a hang-up while nobody used the port closes it.
+TEST_F(PulledCableTest, AHangUpIsFoundWithoutSendingAnything) {
+    auto& unlocker = AddUnlocker(0);
+    ConnectQuietly();
+    EXPECT_EQ(vaultix_read_config(0), -3);
+    PullCable(unlocker);
+    EXPECT_EQ(vaultix_update(0), -2);
+    EXPECT_EQ(vaultix_read_config(0), -2);
+    EXPECT_EQ(unlocker.ReceivedCommands().size(), 1u);
+}
+
+// The lines before the pull went out and were accepted; the rest could not
+// go out, and a count would pass the write off as done.
+TEST_F(PulledCableTest, AWriteCutByThePullReportsNoPort) {
     unlocker_sim::Options options = DefaultOptions();
     options.faults.hangUpAfter = 1 + 3; // the battery probe, then three write lines
     auto& unlocker = AddUnlocker(0, options);
@@ -91,11 +107,12 @@ TEST_F(PulledCableTest, WriteReturnsTheLinesAcceptedBeforeThePull) {
         text += "1,PULLED" + std::to_string(i) + ",0,1,\n";
     int result = 0;
     const double seconds = SecondsFor([&] { result = vaultix_write(text.c_str()); });
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(result, -2);
     EXPECT_LT(seconds, kAtOnceSeconds);
     const auto commands = unlocker.ReceivedCommands();
-    ASSERT_GE(commands.size(), 4u);
+    ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[3], "AT+IWRITELOCK=1,PULLED2,0,1,");
+    EXPECT_EQ(vaultix_read_config(0), -2);
 }
 
 TEST_F(PulledCableTest, APullInTheMiddleOfAReplyEndsTheReadWithThePartialText) {
@@ -110,7 +127,8 @@ TEST_F(PulledCableTest, APullInTheMiddleOfAReplyEndsTheReadWithThePartialText) {
     int result = 0;
     const double seconds =
         SecondsFor([&] { result = vaultix_read_by_group_ext(1, buffer, sizeof buffer); });
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, -1); // the command went out; the reply was cut
     EXPECT_LT(seconds, kAtOnceSeconds);
     EXPECT_EQ(std::string(buffer).size(), 1000u);
+    EXPECT_EQ(vaultix_read_group(buffer, sizeof buffer), -2);
 }

@@ -58,6 +58,13 @@ protected:
         ASSERT_EQ(vaultix_connect_ext(port, battery, 0), 0);
     }
 
+    // Stops every simulator, so that a table-driven test starts afresh.
+    void RemoveUnlockers() {
+        for (auto& sim : m_sims)
+            sim->Stop();
+        m_sims.clear();
+    }
+
     std::string PortPath(int port) const { return m_dir + "/COM" + std::to_string(port); }
     const std::string& Dir() const { return m_dir; }
 

@@ -151,11 +151,11 @@ TEST_F(RecordViewTest, CancelStopsALargeWriteAfterTheCurrentRecordAndReportsTheC
 
         const std::string n = std::to_string(sent);
         const std::string rest = std::to_string(kRecords - sent);
-        EXPECT_EQ(Messages(), (std::vector<std::string>{
-                                  "写入解锁器失败，请检查USB线，并重试！\n已接受 " + n +
-                                  " 条，共发送 " + n + " 条，未发送 " + rest +
-                                  " 条\n写入已中断\n写入后读回第 1 组，与写入的记录不一致：缺少 " +
-                                  rest + " 条，多出 0 条，不同 0 条"}));
+        EXPECT_EQ(Messages(),
+                  (std::vector<std::string>{"写入已由操作员停止。\n已接受 " + n + " 条，共发送 " +
+                                            n + " 条，未发送 " + rest +
+                                            " 条\n写入后读回第 1 组，与写入的记录不一致：缺少 " +
+                                            rest + " 条，多出 0 条，不同 0 条"}));
         EXPECT_TRUE(View()->HasUnsavedChanges()) << "the list is still work to be written";
         EXPECT_EQ(Rows(), kRecords);
         m_rig.Stop();

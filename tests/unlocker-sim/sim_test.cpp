@@ -345,15 +345,23 @@ TEST_F(SimTest, StopsPromptlyWhileTheClientDoesNotRead) {
     EXPECT_TRUE(m_sim->WaitFor(0));
 }
 
-TEST_F(SimTest, APurgeAbandonsTheReplyInProgress) {
+// A device cannot see the PC purge its port: the reply in progress goes on
+// to its end, and the next command is answered after it.
+TEST_F(SimTest, APurgeDoesNotStopTheReplyInProgress) {
     StartSample();
-    m_sim->SetReplyOverride("AT+IREADGROUP", std::string(1024 * 1024, 'x') + "OK\r\n");
+    const std::string big = std::string(1024 * 1024, 'x') + "\r\nOK\r\n";
+    m_sim->SetReplyOverride("AT+IREADGROUP", big);
     m_client->Send("AT+IREADGROUP\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    // The client gives up: it purges and asks something else; no stale byte
-    // of the long reply may come before the new answer.
-    EXPECT_EQ(m_client->Exchange("AT+IBATTERY"), "+IBATTERY: 85\r\nOK\r\n");
-    EXPECT_EQ(m_client->ReadUntil("", 200), "");
+    m_client->Purge(); // the client gives up and asks something else
+    m_client->Send("AT+IBATTERY\r\n");
+    const std::string got = m_client->ReadUntil("+IBATTERY: 85\r\nOK\r\n", 5000);
+    ASSERT_GE(got.size(), 1000u);
+    // What the purge dropped is gone; the rest of the long reply comes
+    // first, whole to its end, then the new answer.
+    EXPECT_EQ(got.substr(got.size() - 26), "x\r\nOK\r\n+IBATTERY: 85\r\nOK\r\n");
+    EXPECT_LT(got.size(), big.size() + 19);
+    EXPECT_GE(m_sim->Purges(), 1);
 }
 
 TEST_F(SimTest, SurvivesClientsClosingAndReopening) {

@@ -19,8 +19,10 @@ int RunSyncTime(const GlobalOptions& options);
 // Until an unlocker answers the port search, or `timeoutSeconds` passed.
 int RunWait(const GlobalOptions& options, std::optional<double> timeoutSeconds);
 int RunGroups(const GlobalOptions& options);
+// `allowPartial`: export the records read even when some lines of the group
+// could not be read (the file then lacks them).
 int RunRecords(const GlobalOptions& options, int group,
-               const std::optional<std::string>& exportPath);
+               const std::optional<std::string>& exportPath, bool allowPartial);
 int RunCheck(const GlobalOptions& options, const std::string& file);
 // `verify`: read the group back afterwards and compare it with the file.
 int RunWrite(const GlobalOptions& options, int group, const std::string& file, bool verify);

@@ -95,6 +95,11 @@ int main(int argc, char** argv) {
         ->type_name("GROUP");
     recordsCmd->add_option("--export", exportPath, "导出到文件（与程序的导出文件格式相同）")
         ->type_name("FILE");
+    bool allowPartial = false;
+    recordsCmd
+        ->add_flag("--allow-partial", allowPartial,
+                   "分组中有无法识别的行时仍导出其余记录（文件中缺少这些行）")
+        ->needs("--export");
     CLI::App* check = app.add_subcommand("check", "离线检查授权码导入文件，列出每个无效行");
     check->add_option("FILE", file, "导入文件（代码页 936）")->required()->type_name("FILE");
     CLI::App* write =
@@ -175,7 +180,7 @@ int main(int argc, char** argv) {
     if (*groups)
         return cli::RunGroups(options);
     if (*recordsCmd)
-        return cli::RunRecords(options, group, exportPath);
+        return cli::RunRecords(options, group, exportPath, allowPartial);
     if (*check)
         return cli::RunCheck(options, file);
     if (*write)

@@ -94,7 +94,7 @@ int RunGroups(const GlobalOptions& options) {
 }
 
 int RunRecords(const GlobalOptions& options, int group,
-               const std::optional<std::string>& exportPath) {
+               const std::optional<std::string>& exportPath, bool allowPartial) {
     Reporter report("records", options.json);
     report.Data()["group"] = group;
     UnlockerSession session;
@@ -129,6 +129,14 @@ int RunRecords(const GlobalOptions& options, int group,
     report.Data()["unreadable_lines"] = read.unreadableLines;
     if (read.unreadableLines > 0)
         report.Say("另有 " + std::to_string(read.unreadableLines) + " 行无法识别，未列出");
+    // A file that lacks some of the group's lines would pass for the group.
+    if (exportPath && read.unreadableLines > 0 && !allowPartial) {
+        report.Data()["export"] = {{"file", *exportPath}, {"written", 0}};
+        return report.Finish(kExitPartialRead, "第 " + std::to_string(group) + " 组中有 " +
+                                                   std::to_string(read.unreadableLines) +
+                                                   " 行无法识别，分组未完整读取，未导出任何记录"
+                                                   "（--allow-partial 仍导出其余记录）");
+    }
     if (exportPath)
         return Export(report, rows, invalid, *exportPath);
     return report.Finish(kExitOk);

@@ -175,6 +175,8 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
     std::string why = "写入未完成：";
     if (stopReason == "interrupted")
         why += "已中断，";
+    else if (stopReason == "no_port")
+        why += "解锁器未连接（请检查USB线），";
     else if (!stopReason.empty())
         why += "解锁器没有应答（请检查USB线），";
     std::string problem = transfer::WriteProblemText(outcome, group);

@@ -41,19 +41,13 @@ void ServingLoop::ReadInput() {
         return;
     }
     if (m_buffer[0] != TIOCPKT_DATA) {
-        // Packet mode status: the client purged its queues (tcflush). What it
-        // discarded is gone; the reply in progress and the commands before
-        // the purge are abandoned.
+        // Packet mode status: the client purged its queues (tcflush). A
+        // device cannot see that: the reply in progress goes on, and the
+        // commands received are answered in turn. Only counted, for tests.
         const unsigned char status = static_cast<unsigned char>(m_buffer[0]);
-        if (status & (TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE)) {
-            if (m_replying) {
-                m_replying = false;
-                m_out.clear();
-            }
-            m_queue.clear();
-        }
-        if (status & TIOCPKT_FLUSHWRITE) {
-            m_pending.clear();
+        if (status & TIOCPKT_FLUSHREAD) {
+            std::lock_guard<std::mutex> lock(m_shared.mu);
+            ++m_shared.purges;
         }
         return;
     }

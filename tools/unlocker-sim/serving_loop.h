@@ -26,10 +26,11 @@ struct SharedState {
     std::string received;              // every byte received
     std::vector<std::string> commands; // each command line without CR LF
     std::int64_t lastSync = 0;
-    long long answered = 0;   // replies completed since the faults were set
-    long long replyBytes = 0; // reply bytes written since the faults were set
+    long long answered = 0;      // replies completed since the faults were set
+    long long replyBytes = 0;    // reply bytes written since the faults were set
     long long commandsTaken = 0; // commands taken since the faults were set
-    long long writeLines = 0; // write lines carried out since the faults were set
+    long long writeLines = 0;    // write lines carried out since the faults were set
+    long long purges = 0;        // the client's purges of what it had received
     std::string slavePath;
     std::string lastError;
     bool ended = true; // no thread serving: never started, hung up or stopped
@@ -51,7 +52,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     // The read step: takes what the client sent; complete lines join the
-    // queue, a purge abandons the reply in progress and the queue.
+    // queue. A purge by the client changes nothing here (it is counted).
     void ReadInput();
     // The next-reply step: answers the oldest queued line. False when there
     // is nothing to send for it (silent, or an empty reply).

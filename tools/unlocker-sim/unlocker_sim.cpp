@@ -161,6 +161,12 @@ void Simulator::ClearReceived() {
     std::lock_guard<std::mutex> lock(m_impl->shared.mu);
     m_impl->shared.received.clear();
     m_impl->shared.commands.clear();
+    m_impl->shared.purges = 0;
+}
+
+long long Simulator::Purges() const {
+    std::lock_guard<std::mutex> lock(m_impl->shared.mu);
+    return m_impl->shared.purges;
 }
 
 std::vector<Group> Simulator::Groups() const {

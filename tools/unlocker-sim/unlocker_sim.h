@@ -16,8 +16,9 @@
 
 namespace unlocker_sim {
 
-// The master runs in packet mode: a purge by the client (tcflush) abandons
-// the reply in progress and the commands sent before it.
+// It behaves as the device does and never better: a reply once begun is sent
+// whole, whatever the client purges (the master's packet mode only counts
+// the purges), and commands are answered one after another.
 class Simulator {
 public:
     explicit Simulator(Options options);
@@ -40,6 +41,9 @@ public:
     std::string ReceivedBytes() const;                 // every byte received
     std::vector<std::string> ReceivedCommands() const; // each command line without CR LF
     void ClearReceived();
+    // How often the client purged what it had received (tcflush), since the
+    // start or the last ClearReceived.
+    long long Purges() const;
     std::vector<Group> Groups() const;
     std::int64_t LastSyncTime() const; // value of the last AT+ISYNCTIME, 0 if none
     // Also restarts the counters of the hang-up faults.
