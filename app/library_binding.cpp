@@ -54,6 +54,13 @@ void LibraryBinding::Disconnect() const {
         disconnect();
 }
 
+bool LibraryBinding::PortOpen() const {
+    // The configuration functions send nothing and answer -2 once no port
+    // is open (the library closes a port whose device hung up first).
+    auto readConfig = Find<vaultix_read_config_fn>(VAULTIX_NAME_READ_CONFIG);
+    return !readConfig || readConfig(0) != VAULTIX_NO_PORT;
+}
+
 int LibraryBinding::Flush() {
     auto flush = Find<vaultix_flush_fn>(VAULTIX_NAME_FLUSH);
     return flush ? flush() : kMissingExport;

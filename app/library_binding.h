@@ -36,6 +36,10 @@ public:
     // Closes the port of the last connect: the operations then fail at once
     // with "no port open" instead of talking to a device that is gone.
     void Disconnect() const;
+    // Whether a port is still open, asked without a word to the unlocker:
+    // false once none is (never connected, disconnected, or the library
+    // found the device gone). True when the library cannot tell.
+    bool PortOpen() const;
 
     int Flush() override;
     int Write(const std::string& text) override;

@@ -100,7 +100,7 @@ void CMainFrame::SetExitFunction(ExitFunction exit) {
 CMainFrame::CMainFrame(const wxString& libraryDirectory)
     : CGuiFrameWnd(nullptr, wxID_ANY, "Quillon"), m_startupTimer(this, kStartupTimer),
       m_screenshotTimer(this, kScreenshotTimer), m_settleTimer(this, kSettleTimer),
-      m_closePortTimer(this, kClosePortTimer) {
+      m_closePortTimer(this, kClosePortTimer), m_presenceTimer(this, kPresenceTimer) {
     if (!m_library.Load(libraryDirectory)) {
         prompts::Ask({nullptr, U8("无法加载解锁器动态链接库文件，请重新安装！"), U8("错误"),
                       prompts::Buttons::Ok, prompts::Icon::Error});
@@ -154,15 +154,17 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
     // The watcher's thread posts to the window; what is still queued when
     // the window goes is dropped with it.
     m_portWatcher = std::make_unique<PortWatcher>(
-        [this](PortWatcher::Change change) {
-            CallAfter([this, change] { OnPortsChanged(change); });
+        [this](PortWatcher::Change change, const std::string& port) {
+            CallAfter([this, change, port] { OnPortsChanged(change, port); });
         },
         GetHandle());
+    m_presenceTimer.Start(kPresenceCheckMs);
 }
 
 CMainFrame::~CMainFrame() {
     m_portWatcher.reset();
-    for (wxTimer* timer : {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer})
+    for (wxTimer* timer :
+         {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer, &m_presenceTimer})
         timer->Stop();
     m_library.Unload();
 }
@@ -306,7 +308,11 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
         // A device that appeared and is no unlocker is nothing to report.
         if (automatic)
             return;
-        prompts::Tell(U8(transfer::kConnectFailedText), this);
+        // A port that is there but would not open is the likelier cause.
+        wxString failed = U8(transfer::kConnectFailedText);
+        for (const std::string& problem : PortOpenProblems())
+            failed << "\n" << U8(problem.c_str());
+        prompts::Tell(failed, this);
     } else {
         SetConnectedState(port, battery);
         if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
@@ -320,17 +326,33 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
 
 // --- the ports coming and going ------------------------------------------------
 
-void CMainFrame::OnPortsChanged(PortWatcher::Change change) {
+void CMainFrame::OnPortsChanged(PortWatcher::Change change, const std::string& port) {
     if (IsBeingDeleted())
         return;
-    if (!m_strPort.empty()) {
-        // Another device coming or going changes nothing; only our own port.
-        if (!PortPresent(std::string(m_strPort.utf8_str())))
+    if (!m_strPort.empty() && change == PortWatcher::Change::Disappeared) {
+        // Our port went away: closed even when it is back already (a quick
+        // re-plug), for the device behind it is another one now; its
+        // appearance, which follows, connects afresh. Another device
+        // coming or going changes nothing.
+        const std::string ours = m_strPort.utf8_string();
+        if (port == ours || (port.empty() && !PortPresent(ours)))
             LoseConnection();
-        return;
     }
-    if (change == PortWatcher::Change::Appeared)
+    if (m_strPort.empty() && change == PortWatcher::Change::Appeared)
         m_settleTimer.StartOnce(kSettleDelayMs);
+}
+
+bool CMainFrame::CheckConnection() {
+    if (m_strPort.empty())
+        return false;
+    // Never beside a device call: the library serves one call at a time.
+    if (!DeviceTaskRunning() && !m_library.PortOpen())
+        LoseConnection();
+    return !m_strPort.empty();
+}
+
+bool CMainFrame::UnlockerConnected() {
+    return CheckConnection();
 }
 
 void CMainFrame::OnSettled() {
@@ -357,6 +379,7 @@ bool CMainFrame::OperatorBusy() const {
 
 void CMainFrame::LoseConnection() {
     SetDisconnectedState();
+    history_keeper::SetUnlocker(std::string(), std::string());
     FitStatusTools();
     ClosePortWhenIdle();
 }
@@ -517,6 +540,8 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
         OnSettled();
     } else if (event.GetId() == kClosePortTimer) {
         ClosePortWhenIdle();
+    } else if (event.GetId() == kPresenceTimer) {
+        CheckConnection();
     }
     event.Skip();
 }
@@ -542,7 +567,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     // The frame goes, taking the library (and the open port) with it; then
     // the process ends at once. The exit step does not run.
     m_portWatcher.reset();
-    for (wxTimer* timer : {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer})
+    for (wxTimer* timer :
+         {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer, &m_presenceTimer})
         timer->Stop();
     m_library.Unload();
     Destroy();

@@ -47,6 +47,12 @@ public:
     static constexpr int kSettleDelayMs = 800;
     static constexpr int kClosePortTimer = 10005;
     static constexpr int kClosePortRetryMs = 200;
+    // While connected the frame asks the library every second, without a
+    // word to the unlocker, whether its port still stands: a device that
+    // hung up while its port's name stays (an entry left behind) shows as
+    // not connected within that second.
+    static constexpr int kPresenceTimer = 10006;
+    static constexpr int kPresenceCheckMs = 1000;
 
     // Loads the library from `libraryDirectory` (see LibraryBinding::Load);
     // without it the program shows why and ends with exit code -1.
@@ -59,6 +65,7 @@ public:
 
     // The unlocker's operations: the loaded library's exports.
     transfer::UnlockerOperations& UnlockerOperations() override { return m_library; }
+    bool UnlockerConnected() override;
 
     // Commands.
     void OnConnectUnlocker();
@@ -98,7 +105,10 @@ private:
     // The connect command; `automatic` (a device appeared) tells nothing
     // when no unlocker answers, and then leaves the views alone.
     void ConnectUnlocker(bool automatic);
-    void OnPortsChanged(PortWatcher::Change change);
+    void OnPortsChanged(PortWatcher::Change change, const std::string& port);
+    // Connected, and the library's port still stands; otherwise not
+    // connected from now on (shown at once).
+    bool CheckConnection();
     void OnSettled();
     // Something the operator is in the middle of: a device call, a message
     // box, question or file dialog, any other modal dialog.
@@ -132,5 +142,6 @@ private:
     wxTimer m_screenshotTimer;
     wxTimer m_settleTimer;
     wxTimer m_closePortTimer;
+    wxTimer m_presenceTimer;
     std::unique_ptr<PortWatcher> m_portWatcher;
 };

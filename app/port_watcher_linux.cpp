@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -64,23 +66,27 @@ struct PortWatcher::Impl {
             const ssize_t n = read(inotifyFd, buffer.data(), buffer.size());
             if (n <= 0)
                 continue;
-            // One change a batch each way: the watchers of a port only look
-            // again, so several events of one plug are one.
-            bool appeared = false;
-            bool disappeared = false;
+            // Each change in turn: a quick re-plug is a disappearance of the
+            // port and then its appearance, never nothing.
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                if (event->len > 0 && IsPortName(dir, event->name)) {
-                    appeared = appeared || (event->mask & kAppearMask) != 0;
-                    disappeared = disappeared || (event->mask & kDisappearMask) != 0;
-                }
-                disappeared = disappeared || (event->mask & IN_Q_OVERFLOW) != 0;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                    callback(Change::Disappeared, std::string());
+                    callback(Change::Appeared, std::string());
+                    continue;
+                }
+                if (event->len == 0 || !IsPortName(dir, event->name))
+                    continue;
+                const int number = PosixPortNumber(dir.path + "/" + event->name);
+                if (number < 0)
+                    continue; // a name outside the port table
+                const std::string port = "COM" + std::to_string(number);
+                if ((event->mask & kDisappearMask) != 0)
+                    callback(Change::Disappeared, port);
+                if ((event->mask & kAppearMask) != 0)
+                    callback(Change::Appeared, port);
             }
-            if (disappeared)
-                callback(Change::Disappeared);
-            if (appeared)
-                callback(Change::Appeared);
         }
     }
 };
@@ -111,6 +117,39 @@ PortWatcher::~PortWatcher() {
 
 bool PortWatcher::IsWatching() const {
     return m_impl->thread.joinable();
+}
+
+std::vector<std::string> PortOpenProblems() {
+    const bool ownDirectory =
+        std::getenv("VAULTIX_PORT_DIR") != nullptr && *std::getenv("VAULTIX_PORT_DIR") != '\0';
+    const int last = ownDirectory ? kLastPortNumber : kLastUsbPortNumber;
+    std::vector<std::string> problems;
+    for (int number = 0; number <= last; ++number) {
+        const std::string path = PosixPortPath(number);
+        std::error_code error;
+        if (path.empty() || !std::filesystem::exists(path, error))
+            continue;
+        // Opened as the library opens it: a port held exclusively (TIOCEXCL)
+        // refuses the open, one held with flock the lock.
+        std::string reason;
+        const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            const int why = errno;
+            const char* what = why == EBUSY                    ? "被其他程序占用"
+                               : why == EACCES || why == EPERM ? "没有权限"
+                                                               : nullptr;
+            reason = what ? std::string(what) + "（" + std::strerror(why) + "）"
+                          : std::string(std::strerror(why));
+        } else {
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+                reason = "被其他程序占用";
+            close(fd);
+        }
+        if (!reason.empty())
+            problems.push_back("串口 COM" + std::to_string(number) + "（" + path + "）无法打开：" +
+                               reason);
+    }
+    return problems;
 }
 
 bool PortPresent(const std::string& portName) {

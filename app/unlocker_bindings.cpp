@@ -9,3 +9,10 @@ transfer::UnlockerOperations* FindUnlockerOperations() {
     auto* bindings = dynamic_cast<CUnlockerBindings*>(wxTheApp->GetTopWindow());
     return bindings ? &bindings->UnlockerOperations() : nullptr;
 }
+
+bool UnlockerConnected() {
+    if (!wxTheApp)
+        return false;
+    auto* bindings = dynamic_cast<CUnlockerBindings*>(wxTheApp->GetTopWindow());
+    return bindings && bindings->UnlockerConnected();
+}

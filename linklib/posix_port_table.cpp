@@ -15,3 +15,11 @@ std::string PosixPortPath(int port) {
         return "/dev/ttyS" + std::to_string(port - 32);
     return {};
 }
+
+int PosixPortNumber(const std::string& path) {
+    for (int port = 0; port <= kLastPortNumber; ++port) {
+        if (PosixPortPath(port) == path)
+            return port;
+    }
+    return -1;
+}

@@ -10,3 +10,11 @@
 //   COM32..COM63 -> /dev/ttyS0..31     (on-board serial ports)
 // An empty result means the number has no device.
 std::string PosixPortPath(int port);
+
+// The port number whose device file is `path`, or -1 for none.
+int PosixPortNumber(const std::string& path);
+
+// The highest port number the search tries, and the last one of the USB
+// classes (ttyACM, ttyUSB) in the default table.
+inline constexpr int kLastPortNumber = 63;
+inline constexpr int kLastUsbPortNumber = 31;

@@ -64,6 +64,15 @@ void TellOutOfMemory(wxWindow* view) {
     prompts::Tell(records::Ui(transfer::kOutOfMemoryText), view);
 }
 
+// Before an operation that asks the operator first: an unlocker that is gone
+// is told at once, instead of after a question that cannot lead anywhere.
+bool TellWhenNotConnected(wxWindow* view, const char* failedText) {
+    if (UnlockerConnected())
+        return false;
+    prompts::Tell(records::Ui(transfer::NotConnectedText(failedText).c_str()), view);
+    return true;
+}
+
 } // namespace
 
 void CVaultixView::OnReadLocks() {
@@ -233,6 +242,8 @@ void CVaultixView::OnWriteToUnlocker() {
     m_listLocks->EndCellEdit(true);
     if (ValidateRecords() > 0)
         return;
+    if (TellWhenNotConnected(this, transfer::kWriteFailedText))
+        return;
     const std::vector<records::LockRecord> rows = GetRecords(true);
     const std::optional<int> group = CurrentGroup();
     if (!ConfirmWrite(group, rows.size()))
@@ -288,7 +299,7 @@ void CVaultixView::OnWriteToUnlocker() {
 
 void CVaultixView::OnDeleteGroup() {
     const std::optional<int> group = CurrentGroup();
-    if (!group || !ConfirmDiscard())
+    if (!group || TellWhenNotConnected(this, transfer::kGroupDeleteFailedText) || !ConfirmDiscard())
         return;
     // What the group holds goes into the history first.
     std::vector<records::LockRecord> kept;
@@ -318,7 +329,7 @@ void CVaultixView::OnDeleteGroup() {
 }
 
 void CVaultixView::OnDeleteAllGroups() {
-    if (!ConfirmDiscard())
+    if (TellWhenNotConnected(this, transfer::kAllGroupsDeleteFailedText) || !ConfirmDiscard())
         return;
     // Every record goes into the history first, group by group.
     transfer::GroupRecordsRead all;

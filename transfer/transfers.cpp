@@ -88,10 +88,11 @@ std::string FlushFailedText(int group) {
 }
 
 std::string FailureText(const char* failedText, int result) {
-    std::string text = failedText;
-    if (result == VAULTIX_NO_PORT)
-        text += std::string("\n") + kNotConnectedText;
-    return text;
+    return result == VAULTIX_NO_PORT ? NotConnectedText(failedText) : std::string(failedText);
+}
+
+std::string NotConnectedText(const char* failedText) {
+    return std::string(failedText) + "\n" + kNotConnectedText;
 }
 
 namespace {

@@ -123,6 +123,8 @@ std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> gro
 // A failure text of the program, with the reason on a second line when the
 // library's `result` says that no port is open.
 std::string FailureText(const char* failedText, int result);
+// The failure text with the reason that no unlocker is connected.
+std::string NotConnectedText(const char* failedText);
 
 // The deletions: the library's results.
 int DeleteGroup(UnlockerOperations& unlocker, int group);

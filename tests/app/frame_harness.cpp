@@ -62,10 +62,10 @@ void FrameFixture::TearDown() {
 }
 
 unlocker_sim::Simulator& FrameFixture::AddUnlocker(int port, const std::string& battery,
-                                                   const std::string& version) {
+                                                   const std::string& version, int records) {
     unlocker_sim::Options options;
     options.linkPath = m_dir + "/COM" + std::to_string(port);
-    options.groups = unlocker_sim::SampleGroups(2, 3);
+    options.groups = unlocker_sim::SampleGroups(2, records);
     options.battery = battery;
     options.version = version;
     auto sim = std::make_unique<unlocker_sim::Simulator>(std::move(options));
@@ -89,7 +89,7 @@ CMainFrame* FrameFixture::MakeFrame(const wxString& libraryDirectory) {
     const bool connected = PumpUntil([this] {
         for (const Shown& shown : m_shown)
             for (const char* message : kConnectMessages)
-                if (shown.text == message)
+                if (shown.text.rfind(message, 0) == 0) // ports that would not open may follow
                     return true;
         return false;
     });

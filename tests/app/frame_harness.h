@@ -36,9 +36,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A simulated unlocker at COM`port` with `battery` and `version`.
+    // A simulated unlocker at COM`port` with `battery` and `version`, two
+    // groups of `records` records each.
     unlocker_sim::Simulator& AddUnlocker(int port, const std::string& battery = "85",
-                                         const std::string& version = "V2.1");
+                                         const std::string& version = "V2.1", int records = 3);
     void StopUnlockers();
 
     // Makes the frame (loading the library from `libraryDirectory`), shows it

@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,10 @@ protected:
     int Rows() const { return Records()->GetRecordList()->GetRowCount(RS_ALL); }
 };
 
+// Pulled: the port's entry goes. Hung up: the line dies while its entry
+// stays (a killed simulator, a serial adapter whose unlocker went away), so
+// no notification comes; the frame finds it by asking the library, without a
+// word to the unlocker, within its one-second check.
 TEST_F(PresenceTest, TheStatusFollowsThePortAndAHangUpWithinASecond) {
     enum class Loss { Pulled, HungUp };
     for (const Loss loss : {Loss::Pulled, Loss::HungUp}) {
@@ -53,16 +62,20 @@ TEST_F(PresenceTest, TheStatusFollowsThePortAndAHangUpWithinASecond) {
         ASSERT_TRUE(m_frame->IsWatchingPorts());
         ASSERT_EQ(Status(), kConnected);
         m_shown.clear();
+        const std::size_t commandsBefore = sim.ReceivedCommands().size();
 
         if (loss == Loss::Pulled) {
             sim.Stop(); // removes the link
         } else {
             unlocker_sim::Faults faults;
             faults.hangUpAfter = 0;
+            faults.leaveLinkOnHangUp = true;
             sim.SetFaults(faults);
             ASSERT_TRUE(sim.WaitFor(3000));
+            ASSERT_TRUE(std::filesystem::is_symlink(PortDir() + "/COM3"));
         }
-        EXPECT_TRUE(StatusBecomes(kNotConnected, 1000));
+        EXPECT_TRUE(StatusBecomes(kNotConnected, CMainFrame::kPresenceCheckMs + 1000));
+        EXPECT_EQ(sim.ReceivedCommands().size(), commandsBefore) << "nothing sent to find out";
         EXPECT_EQ(m_frame->GetStatusButton(Ids::kIdConnectionButton)->GetImageIndex(), 1);
         EXPECT_EQ(StatusCaption(Ids::kIdBatteryButton), " 未知");
         EXPECT_EQ(StatusCaption(Ids::kIdVersionButton), " ");
@@ -74,6 +87,11 @@ TEST_F(PresenceTest, TheStatusFollowsThePortAndAHangUpWithinASecond) {
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
         EXPECT_EQ(Texts(),
                   (std::vector<std::string>{"读取失败!\n解锁器未连接，请检查USB线是否接好！"}));
+        // A write says so before any question.
+        m_shown.clear();
+        Records()->OnWriteToUnlocker();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"写入解锁器失败，请检查USB线，并重试！\n"
+                                                     "解锁器未连接，请检查USB线是否接好！"}));
 
         // Plugged in again: connected by itself, once.
         m_shown.clear();
@@ -93,6 +111,69 @@ TEST_F(PresenceTest, TheStatusFollowsThePortAndAHangUpWithinASecond) {
         StopUnlockers();
         m_shown.clear();
     }
+}
+
+// Unplugged and plugged in again before the program looked: the port that
+// was open belongs to a device that is gone, whatever its name. It is
+// closed, and the device now behind the name is connected afresh, once.
+TEST_F(PresenceTest, AQuickReplugConnectsAfreshOnce) {
+    auto& first = AddUnlocker(3);
+    MakeFrame();
+    ASSERT_EQ(Status(), kConnected);
+    first.Stop();
+    auto& again = AddUnlocker(3); // before any event is handled
+    m_shown.clear();
+    EXPECT_TRUE(StatusBecomes(kNotConnected, 1000));
+    EXPECT_TRUE(StatusBecomes(kConnected, kAutoConnectMs));
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(Probes(again), 1);
+    EXPECT_EQ(Count(Texts(), kConnectedBox), 1);
+    // The port in use is the new device's: the record view read from it.
+    const auto commands = again.ReceivedCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "AT+IREADGROUP"), commands.end());
+    EXPECT_EQ(Count(Texts(), "读取失败!"), 0);
+}
+
+// The port goes in the middle of a write: the write stops as "not
+// connected" with the lines that really went out, and the status says so.
+TEST_F(PresenceTest, APortLostMidWriteIsToldAsNotConnected) {
+    auto& sim = AddUnlocker(3, "85", "V2.1", 10);
+    MakeFrame();
+    ASSERT_EQ(Rows(), 10);
+    unlocker_sim::Faults faults;
+    faults.hangUpAfter = 1 + 4; // the flush and four record lines, then gone
+    sim.SetFaults(faults);
+    m_shown.clear();
+    m_questionAnswer = prompts::Answer::Yes;
+    Records()->OnWriteToUnlocker();
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u) << "the question, then the outcome";
+    // The fifth record may have gone out before the line was seen gone;
+    // nothing after it did.
+    const std::string told = texts[1];
+    const std::string head = "写入解锁器失败，请检查USB线，并重试！\n已接受 4 条，共发送 ";
+    EXPECT_TRUE(told == head + "4 条，未发送 6 条\n解锁器未连接，写入已停止" ||
+                told == head + "5 条，未发送 5 条\n解锁器未连接，写入已停止")
+        << told;
+    EXPECT_TRUE(StatusBecomes(kNotConnected, 1000));
+    EXPECT_TRUE(Records()->HasUnsavedChanges());
+}
+
+// A port that is there but held by another program: the failed connect
+// says which, and why.
+TEST_F(PresenceTest, AHeldPortIsNamedWhenTheConnectFails) {
+    AddUnlocker(3);
+    const std::string path = PortDir() + "/COM3";
+    const int held = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0); // as the library holds a port
+    MakeFrame();
+    close(held);
+    EXPECT_EQ(Status(), kNotConnected);
+    EXPECT_EQ(Count(Texts(), "连接解锁器失败，请检查USB线是否接好！\n串口 COM3（" + path +
+                                 "）无法打开：被其他程序占用"),
+              1)
+        << (Texts().empty() ? std::string() : Texts().front());
 }
 
 TEST_F(PresenceTest, AConnectWhoseVersionQueryFailsIsAFailedConnect) {

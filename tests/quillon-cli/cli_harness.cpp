@@ -116,9 +116,9 @@ std::unique_ptr<Child> CliFixture::StartCli(std::vector<std::string> args) {
                                    m_dir / ("cli" + std::to_string(++m_runs)));
 }
 
-CliRun CliFixture::Cli(std::vector<std::string> args) {
+CliRun CliFixture::Cli(std::vector<std::string> args, std::chrono::milliseconds timeout) {
     std::unique_ptr<Child> child = StartCli(std::move(args));
-    const int code = child->Wait();
+    const int code = child->Wait(timeout);
     return {code, child->Out(), child->Err()};
 }
 

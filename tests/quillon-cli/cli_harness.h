@@ -61,8 +61,10 @@ public:
     bool SimRunning() { return m_sim && m_sim->Running(); }
     void StopSim();
 
-    // quillon-cli with `args` and --log-dir DIR; waits for it to end.
-    CliRun Cli(std::vector<std::string> args);
+    // quillon-cli with `args` and --log-dir DIR; waits for it to end (killed
+    // after `timeout`: exit code -1).
+    CliRun Cli(std::vector<std::string> args,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Started, not waited for.
     std::unique_ptr<Child> StartCli(std::vector<std::string> args);
 

@@ -160,17 +160,22 @@ TEST_F(CliWriteTest, RefusedRecordsGiveStatus4WithTheirLineNumbers) {
 }
 
 TEST_F(CliWriteTest, APulledCableStopsTheWriteWithTheCountAccepted) {
-    // Answered: battery, clock, group flush, then three records; records 4 to
-    // 6 find the line gone, and after three without an answer the write stops.
+    // Answered: battery, clock, group flush, then three records; then the
+    // line is gone. Record 4 may still have gone out before the library saw
+    // that (it then waits for no answer); nothing after it does, and the
+    // write stops as "not connected", not as three silent records.
     ASSERT_TRUE(StartSim({"--groups", "1", "--records", "1", "--hang-up-after", "6"}));
     const CliRun run = Cli({"write", "1", File(ImportLines(10)), "--json"});
     EXPECT_EQ(run.exitCode, 4) << run.out;
     const nlohmann::json doc = run.Json();
     EXPECT_EQ(doc["accepted"], 3);
-    EXPECT_EQ(doc["not_sent"], 4);
-    EXPECT_EQ(doc["stopped_at_line"], 7);
-    EXPECT_EQ(doc["stop_reason"], "no_reply");
-    EXPECT_NE(doc["error"].get<std::string>().find("3/10"), std::string::npos);
+    const int notSent = doc["not_sent"].get<int>();
+    EXPECT_TRUE(notSent == 6 || notSent == 7) << notSent;
+    EXPECT_EQ(doc["stopped_at_line"], 11 - notSent);
+    EXPECT_EQ(doc["stop_reason"], "no_port");
+    const std::string error = doc["error"].get<std::string>();
+    EXPECT_NE(error.find("3/10"), std::string::npos) << error;
+    EXPECT_NE(error.find("解锁器未连接，写入已停止"), std::string::npos) << error;
 }
 
 // The group is read back after the lines: an answer lost on the way is no

@@ -376,15 +376,13 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
          failed + "已接受 0 条，共发送 3 条\n"
                   "写入后读回第 1 组，与写入的记录不一致：缺少 3 条，多出 0 条，不同 0 条",
          false},
+        // The second line may have gone out before the line was seen gone.
         {"hang-up", hangUp, false,
-         failed + "已接受 1 条，共发送 3 条\n写入后无法读回第 1 组，无法确认解锁器中的记录", false},
+         failed + "已接受 1 条，共发送 [12] 条，未发送 [12] 条\n解锁器未连接，写入已停止", false},
         {"silent after the flush", silent, false,
          failed + "已接受 0 条，共发送 3 条\n解锁器连续 3 条记录没有应答，写入已停止", false},
-        {"not connected",
-         {},
-         true,
-         failed + "解锁器未连接，请检查USB线是否接好！\n未写入任何记录",
-         false},
+        // Told at once, before any question.
+        {"not connected", {}, true, failed + "解锁器未连接，请检查USB线是否接好！", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,7 +393,9 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         if (c.disconnect)
             LibraryDisconnect();
         WriteAnsweringYes();
-        EXPECT_EQ(Messages(), (std::vector<std::string>{c.message}));
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(std::regex_match(messages[0], std::regex(c.message))) << messages[0];
         EXPECT_EQ(View()->HasUnsavedChanges(), !c.savedAfterwards);
         EXPECT_EQ(Rows(), 3) << "the list is not reloaded";
         m_rig.Stop();
@@ -497,13 +497,8 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
         {"one, No", false, Answer::No, false, "", {one}, 2},
         {"one, Cancel", false, Answer::Cancel, false, "", {one}, 2},
         {"one, Yes", false, Answer::Yes, false, "AT+IDELETEGROUP=1", {one, "分组已删除！"}, 1},
-        {"one, not connected",
-         false,
-         Answer::Yes,
-         true,
-         "",
-         {one, "读取失败!" + kNotConnected, "删除分组失败！" + kNotConnected},
-         0},
+        // Told at once, without a question.
+        {"one, not connected", false, Answer::Yes, true, "", {"删除分组失败！" + kNotConnected}, 2},
         {"all, No", true, Answer::No, false, "", {all}, 2},
         {"all, Cancel", true, Answer::Cancel, false, "", {all}, 2},
         {"all, Yes", true, Answer::Yes, false, "AT+IFLUSHLOCK", {all, "分组已全部删除！"}, 0},
@@ -512,10 +507,8 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
          Answer::Yes,
          true,
          "",
-         // The records could not be read into the history first: the question says so.
-         {all + "\n读取解锁器中的记录失败，删除前无法存入历史记录：删除后将无法从历史记录恢复！",
-          "读取失败!" + kNotConnected, "删除所有分组时发生错误！" + kNotConnected},
-         0},
+         {"删除所有分组时发生错误！" + kNotConnected},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -523,14 +516,17 @@ TEST_F(RecordViewTest, GroupDeletionAsksFirstAndTellsTheOutcome) {
         Forget();
         if (c.disconnect)
             LibraryDisconnect();
-        m_rig.Answers().push_back(c.answer);
+        else
+            m_rig.Answers().push_back(c.answer);
         if (c.all)
             View()->OnDeleteAllGroups();
         else
             View()->OnDeleteGroup();
         EXPECT_EQ(PromptTexts(), c.prompts);
-        EXPECT_EQ(m_rig.Prompts()[0].caption, "提示");
-        EXPECT_TRUE(m_rig.Prompts()[0].defaultNo) << "Enter must not delete";
+        if (!c.disconnect) {
+            EXPECT_EQ(m_rig.Prompts()[0].caption, "提示");
+            EXPECT_TRUE(m_rig.Prompts()[0].defaultNo) << "Enter must not delete";
+        }
         if (c.prompts.size() > 1) {
             EXPECT_EQ(m_rig.Prompts().back().caption, "Quillon");
         }

@@ -26,6 +26,7 @@ public:
     LibraryFrame();
 
     transfer::UnlockerOperations& UnlockerOperations() override { return m_library; }
+    bool UnlockerConnected() override { return m_library.PortOpen(); }
 
 private:
     LibraryBinding m_library;

@@ -297,6 +297,24 @@ TEST_F(WineDll, AReplyLongerThanTheBufferFailsAndStaysInsideIt) {
     EXPECT_EQ(calls[1].Field("text_guard"), "ok");
 }
 
+// The unlocker sends the rest of a reply that outgrew the buffer whatever
+// the PC purges: the DLL reads it off, so the next command gets exactly its
+// own answer.
+TEST_F(WineDll, AReplyGivenUpIsReadOffBeforeTheNextCommand) {
+    Options options = DefaultOptions();
+    options.groups = unlocker_sim::SampleGroups(2, 4000);
+    Simulator& sim = AddUnlocker(2, options);
+    ASSERT_GT(LockLines(sim.Groups(), 1).size(), 300000u);
+
+    const auto calls = Driver(
+        {"connect_ext:0", "read_by_group_ext:1:" + kLockBuffer, "read_group:" + kGroupBuffer});
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].rc, -1);
+    EXPECT_EQ(calls[1].Field("text_guard"), "ok");
+    EXPECT_EQ(calls[2].Field("text"), GroupLines(sim.Groups()));
+    EXPECT_GE(sim.Purges(), 2);
+}
+
 TEST_F(WineDll, AGroupLabelEndingInOkDoesNotCutTheGroupList) {
     Options options = DefaultOptions();
     options.groups = unlocker_sim::SampleGroups(3, 1);
@@ -445,7 +463,7 @@ TEST_F(WineDll, CleanupAndDisconnectTwiceAndReloading) {
 // ---------------------------------------------------------------------------
 // Transport faults
 
-TEST_F(WineDll, AnUnlockerThatHangsUpMakesTheNextExchangeFail) {
+TEST_F(WineDll, AnUnlockerThatHangsUpClosesThePort) {
     Options options = DefaultOptions();
     options.faults.hangUpAfter = 1; // after the battery reply
     AddUnlocker(3, options);
@@ -453,16 +471,16 @@ TEST_F(WineDll, AnUnlockerThatHangsUpMakesTheNextExchangeFail) {
     const auto calls = Driver({"connect_ext:0", "sleep:500", "flush", "version", "read_config:0"});
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].rc, 0);
-    // The line is gone: the command cannot be written, and no reply is
-    // waited for. The port stays open all the same.
+    // The line is gone: the command cannot be written, no reply is waited
+    // for, and the port is closed: no port open from then on.
     for (std::size_t i : {1u, 2u}) {
-        EXPECT_EQ(calls[i].rc, -1) << calls[i].op;
+        EXPECT_EQ(calls[i].rc, -2) << calls[i].op;
         EXPECT_LT(calls[i].ms, 1000) << calls[i].op;
     }
-    EXPECT_EQ(calls[3].rc, -3);
+    EXPECT_EQ(calls[3].rc, -2);
 }
 
-TEST_F(WineDll, APulledCableEndsAWriteWithTheLinesAcceptedBeforeIt) {
+TEST_F(WineDll, APulledCableEndsAWriteAsNoPort) {
     Options options = DefaultOptions();
     options.groups.clear();
     options.faults.hangUpAfter = 1 + 2; // the battery probe, then two write lines
@@ -473,11 +491,13 @@ TEST_F(WineDll, APulledCableEndsAWriteWithTheLinesAcceptedBeforeIt) {
         text += WriteLine(1, i) + "\n";
     const auto calls = Driver({"connect_ext:0", "write:" + Esc(text)});
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].rc, 2);
+    // Two lines went out and were accepted; the rest could not: the write
+    // says the port is gone rather than give a count that passes for done.
+    EXPECT_EQ(calls[1].rc, -2);
     // Under wine ReadFile does not report the hang-up (Windows' USB serial
     // drivers fail it), so the line written just before the pull may still
-    // wait out its 3 s; every line after it fails at once instead of waiting
-    // out a write deadline and a reply limit of its own.
+    // wait out its 3 s; the write then stops at once instead of waiting out
+    // a write deadline and a reply limit for each line after it.
     EXPECT_LT(calls[1].ms, 3000 + 1500);
 }
 

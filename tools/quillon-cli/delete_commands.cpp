@@ -17,7 +17,7 @@ int RunDeleteGroup(const GlobalOptions& options, int group, bool confirmed) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     transfer::LinkedUnlocker unlocker;
     if (transfer::DeleteGroup(unlocker, group) < 0)
@@ -34,7 +34,7 @@ int RunDeleteAll(const GlobalOptions& options, bool confirmed) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     transfer::LinkedUnlocker unlocker;
     if (transfer::DeleteAllGroups(unlocker) < 0)

@@ -57,7 +57,7 @@ int RunConnect(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     char version[VAULTIX_VERSION_FIELD_SIZE] = {};
     const bool hasVersion = vaultix_get_version(version) == VAULTIX_OK;
     const std::optional<int> percent = transfer::BatteryPercent(connection->battery);
@@ -79,7 +79,7 @@ int RunSyncTime(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect(false);
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     const std::time_t now = std::time(nullptr);
     if (vaultix_sync_time() < 0)

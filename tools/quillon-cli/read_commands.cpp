@@ -70,7 +70,7 @@ int RunGroups(const GlobalOptions& options) {
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     ShowActivity("正在读取分组…", !options.quiet);
     transfer::LinkedUnlocker unlocker;
@@ -100,7 +100,7 @@ int RunRecords(const GlobalOptions& options, int group,
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     ShowActivity("正在读取第 " + std::to_string(group) + " 组…", !options.quiet);
     transfer::LinkedUnlocker unlocker;

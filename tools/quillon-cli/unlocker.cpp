@@ -1,6 +1,8 @@
 #include "tools/quillon-cli/unlocker.h"
 
+#include "app/port_watcher.h"
 #include "linklib/vaultix.h"
+#include "transfer/operator_texts.h"
 
 namespace cli {
 
@@ -19,6 +21,13 @@ std::optional<Connection> UnlockerSession::Connect(bool syncTime) {
     if (vaultix_connect_ext(port, battery, syncTime ? 1 : 0) != VAULTIX_OK)
         return std::nullopt;
     return Connection{port, battery};
+}
+
+std::string ConnectFailedText() {
+    std::string text = transfer::kConnectFailedText;
+    for (const std::string& problem : PortOpenProblems())
+        text += "\n" + problem;
+    return text;
 }
 
 } // namespace cli

@@ -27,4 +27,8 @@ public:
     std::optional<Connection> Connect(bool syncTime = true);
 };
 
+// "连接解锁器失败，请检查USB线是否接好！", and a line for every port that is
+// there but cannot be opened (held by another program, no permission).
+std::string ConnectFailedText();
+
 } // namespace cli

@@ -27,7 +27,7 @@ constexpr auto kRetry = std::chrono::seconds(5);
 class Appearances {
 public:
     Appearances()
-        : m_watcher([this](PortWatcher::Change change) {
+        : m_watcher([this](PortWatcher::Change change, const std::string&) {
               if (change != PortWatcher::Change::Appeared)
                   return;
               std::lock_guard<std::mutex> lock(m_mutex);

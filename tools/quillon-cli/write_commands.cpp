@@ -112,7 +112,7 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
     UnlockerSession session;
     const std::optional<Connection> connection = session.Connect();
     if (!connection)
-        return report.Finish(kExitDevice, transfer::kConnectFailedText);
+        return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
     LogWrite();
 

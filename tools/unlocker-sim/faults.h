@@ -15,6 +15,10 @@ struct Faults {
     bool echo = false;         // echoes each command line before its reply
     bool refuseWrites = false; // write lines are answered with text before OK
     int hangUpAfter = -1;      // >= 0: close the line after answering N commands
+    // A hang-up leaves the link behind, as a killed simulator leaves its
+    // entry, or a serial adapter its device node when the unlocker behind it
+    // goes away: the port's name stays, the line is dead.
+    bool leaveLinkOnHangUp = false;
     // >= 0: close the line once this many reply bytes went out, even in the
     // middle of a reply (a device unplugged mid-reply).
     long long hangUpAfterBytes = -1;

@@ -167,8 +167,10 @@ void ServingLoop::HangUp() {
     }
     m_pty.Close();
     std::lock_guard<std::mutex> lock(m_shared.mu);
-    RemoveLinkIfOurs(m_shared.opts.linkPath, m_shared.slavePath);
-    m_shared.linkRemoved = true;
+    if (!m_faults.leaveLinkOnHangUp) {
+        RemoveLinkIfOurs(m_shared.opts.linkPath, m_shared.slavePath);
+        m_shared.linkRemoved = true;
+    }
     m_shared.MarkEnded();
 }
 
