@@ -87,8 +87,13 @@ Connection Connect(const TeamSettings& settings, const std::atomic<bool>* stop) 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     while (PQstatus(conn.get()) != CONNECTION_BAD) {
-        if (polling == PGRES_POLLING_OK)
+        if (polling == PGRES_POLLING_OK) {
+            // The server's notices ("already exists, skipping") are no
+            // concern of an operator's; errors come back as errors.
+            PQsetNoticeProcessor(
+                conn.get(), [](void*, const char*) {}, nullptr);
             return conn;
+        }
         if (stop && stop->load())
             throw Unreachable("stopped while connecting");
         if (std::chrono::steady_clock::now() >= deadline)
