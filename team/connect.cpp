@@ -69,6 +69,7 @@ Connection Connect(const TeamSettings& settings, const std::atomic<bool>* stop) 
                     value = d.value;
         if (keyword == "client_encoding")
             value = "UTF8";
+        // libpq's 0 (wait for ever) is no choice for an unattended worker.
         if (keyword == "connect_timeout" && value)
             timeout = std::max(2, std::atoi(value));
         if (value) {
