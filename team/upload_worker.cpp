@@ -137,7 +137,10 @@ void UploadWorker::Run() {
                 outbox = m_makeOutbox();
             pending = outbox->PendingCount();
             if (pending > 0) {
-                Publish({State::Waiting, pending, {}});
+                // After a failure the status keeps its reason until a pass
+                // succeeds (no flicker between "waiting" and the failure).
+                if (retry == m_timing.firstRetry)
+                    Publish({State::Waiting, pending, {}});
                 const Connection conn = Connect(m_settings, &m_stop);
                 const SocketInUse inUse(*this, conn.get());
                 CheckServerReady(conn.get());
