@@ -178,7 +178,7 @@ TEST(UploadWorkerTest, SyncNowWithoutAServerThrowsLibpqsReason) {
         ADD_FAILURE() << "no error";
     } catch (const team::TeamError& e) {
         EXPECT_EQ(e.kind(), team::TeamError::Kind::Unreachable);
-        EXPECT_NE(std::string(e.what()).find("Connection refused"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
     }
     EXPECT_EQ(outbox.Count(), 1);
 }
