@@ -17,10 +17,6 @@ namespace team {
 
 namespace {
 
-struct OptionsFreer {
-    void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
-};
-
 // Defaults for what the operator did not write.
 struct Default {
     const char* keyword;
@@ -53,8 +49,7 @@ TeamError Unreachable(const std::string& reason) {
 } // namespace
 
 Connection Connect(const TeamSettings& settings, const std::atomic<bool>* stop) {
-    std::unique_ptr<PQconninfoOption, OptionsFreer> options(
-        PQconninfoParse(settings.effective.c_str(), nullptr));
+    ConninfoOptions options(PQconninfoParse(settings.effective.c_str(), nullptr));
     if (!options)
         throw Unreachable("the connection string cannot be read");
     std::vector<const char*> keywords;

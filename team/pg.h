@@ -20,6 +20,12 @@ struct ConnectionCloser {
 };
 using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
 
+struct OptionsFreer {
+    void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
+};
+// What PQconninfoParse returns.
+using ConninfoOptions = std::unique_ptr<PQconninfoOption, OptionsFreer>;
+
 struct ResultClearer {
     void operator()(PGresult* result) const { PQclear(result); }
 };

@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* kStrictMode = "verify-full";
 
-struct OptionsFreer {
-    void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
-};
-using Options = std::unique_ptr<PQconninfoOption, OptionsFreer>;
-
 bool KnownSslMode(const std::string& mode) {
     for (const char* known : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
         if (mode == known)
@@ -41,7 +36,7 @@ TeamSettings ParseSettings(const std::string& conninfo) {
     if (conninfo.find_first_not_of(" \t\r\n") == std::string::npos)
         throw SettingsError("no connection string given");
     char* error = nullptr;
-    Options options(PQconninfoParse(conninfo.c_str(), &error));
+    ConninfoOptions options(PQconninfoParse(conninfo.c_str(), &error));
     if (!options) {
         const std::string reason = error ? OneLine(error) : "out of memory";
         PQfreemem(error);
