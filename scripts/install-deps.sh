@@ -8,6 +8,9 @@
 # wx3.2-i18n holds wx's own Chinese texts, compiled into the program;
 # at-spi2-core, dbus-x11 and python3-pyatspi read the accessibility tree in
 # the tests.
+# libpq-dev links the team archive (team/); postgresql-15 is the server its
+# tests start in a temporary folder (tests/team/team_server.sh), never as a
+# service.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -15,6 +18,7 @@ packages=(
     build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev libsqlite3-dev
+    libpq-dev postgresql-15
     libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n xvfb xauth fonts-wqy-microhei
     at-spi2-core dbus-x11 python3-pyatspi
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64

@@ -13,8 +13,8 @@
 #             skipped, with the reason, where the machine cannot run 32-bit
 #             programs; the 64-bit ones run everywhere);
 #   asan      build-asan/: the library, the simulator and the core again with
-#             AddressSanitizer and UndefinedBehaviorSanitizer; the unit and
-#             device tests;
+#             AddressSanitizer and UndefinedBehaviorSanitizer; the unit,
+#             device and team tests;
 #   package   build/ packed as the Debian package, installed, checked with
 #             lintian and run once (scripts/package.sh --check;
 #             QUILLON_SKIP_PACKAGE=1 leaves it out);
@@ -80,7 +80,7 @@ fi
 asan() {
     cmake --preset asan >/dev/null &&
         cmake --build build-asan -j2 &&
-        ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device' -LE slow
+        ctest --test-dir build-asan --output-on-failure -j2 -L 'unit|device|team' -LE slow
 }
 stage asan asan
 

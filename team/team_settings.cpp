@@ -1,0 +1,94 @@
+#include "team/team_settings.h"
+
+#include "team/pg.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace team {
+
+namespace {
+
+constexpr const char* kStrictMode = "verify-full";
+
+bool KnownSslMode(const std::string& mode) {
+    for (const char* known : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+        if (mode == known)
+            return true;
+    return false;
+}
+
+// key='value' with ' and \ escaped, as libpq reads it back.
+std::string Quoted(const char* keyword, const std::string& value) {
+    std::string out = std::string(keyword) + "='";
+    for (const char c : value) {
+        if (c == '\'' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+} // namespace
+
+TeamSettings ParseSettings(const std::string& conninfo) {
+    if (conninfo.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw SettingsError("no connection string given");
+    char* error = nullptr;
+    ConninfoOptions options(PQconninfoParse(conninfo.c_str(), &error));
+    if (!options) {
+        const std::string reason = error ? OneLine(error) : "out of memory";
+        PQfreemem(error);
+        throw SettingsError("the connection string cannot be read: " + reason);
+    }
+
+    TeamSettings settings;
+    settings.conninfo = conninfo;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const std::string keyword = o->keyword;
+        if (keyword == "password")
+            throw SettingsError("a password does not belong in the connection string: keep it in "
+                                "the password file (~/.pgpass, %APPDATA%\\postgresql\\pgpass.conf) "
+                                "or the service file");
+        if (keyword == "sslmode") {
+            settings.sslMode = o->val;
+            if (!KnownSslMode(settings.sslMode))
+                throw SettingsError("unknown sslmode \"" + settings.sslMode +
+                                    "\" (disable, allow, prefer, require, verify-ca, verify-full)");
+        }
+        if (!settings.effective.empty())
+            settings.effective += ' ';
+        settings.effective += Quoted(o->keyword, o->val);
+    }
+    if (settings.sslMode.empty()) {
+        // The default is the strict mode, also over a service file's own
+        // sslmode: only what the operator wrote here may weaken it.
+        settings.sslMode = kStrictMode;
+        if (!settings.effective.empty())
+            settings.effective += ' ';
+        settings.effective += Quoted("sslmode", kStrictMode);
+    }
+    settings.weakTls = settings.sslMode != kStrictMode;
+    return settings;
+}
+
+std::string WeakTlsText(const TeamSettings& settings) {
+    const std::string& mode = settings.sslMode;
+    if (!settings.weakTls)
+        return {};
+    if (mode == "verify-ca")
+        return "sslmode=verify-ca: the server's certificate is checked, but not that it was made "
+               "for this server's name; any server with a certificate of the same authority can "
+               "pose as the team archive";
+    if (mode == "require")
+        return "sslmode=require: the connection is encrypted, but the server's certificate is not "
+               "checked; another machine on the way can pose as the team archive";
+    return "sslmode=" + mode +
+           ": the connection may not be encrypted at all; passwords and records can be read and "
+           "changed on the way";
+}
+
+} // namespace team
