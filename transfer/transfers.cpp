@@ -5,7 +5,10 @@
 #include "text/leading_int.h"
 #include "transfer/operator_texts.h"
 
+#include "text/cp936.h"
+
 #include <algorithm>
+#include <map>
 #include <new>
 
 namespace transfer {
@@ -103,6 +106,9 @@ bool SameRecord(const records::LockRecord& sent, const records::LockRecord& stor
            records::LockStateCode(sent.lockState) == records::LockStateCode(stored.lockState);
 }
 
+// A keyed difference: a record refused in the middle is one barcode
+// missing, not every record after it "changed". Records of the same barcode
+// pair up identical ones first, then in order.
 void CompareReadBack(WriteOutcome& outcome, const std::vector<records::LockRecord>& sent,
                      const GroupRecordsRead& read) {
     outcome.verifyRan = true;
@@ -110,11 +116,48 @@ void CompareReadBack(WriteOutcome& outcome, const std::vector<records::LockRecor
         outcome.verifyReadFailed = true;
         return;
     }
-    const std::size_t common = std::min(sent.size(), read.rows.size());
-    for (std::size_t i = 0; i < common; ++i)
-        outcome.changed += SameRecord(sent[i], read.rows[i]) ? 0 : 1;
-    outcome.missing = static_cast<int>(sent.size() - common);
-    outcome.extra = static_cast<int>(read.rows.size() - common + read.unreadableLines);
+    std::map<std::string, std::vector<std::size_t>> storedAt;
+    for (std::size_t i = 0; i < read.rows.size(); ++i)
+        storedAt[read.rows[i].barcode].push_back(i);
+    std::vector<bool> paired(read.rows.size(), false);
+    // The first stored record of `r`'s barcode not yet paired that `fits`.
+    const auto pair = [&](const records::LockRecord& r, auto fits) {
+        const auto at = storedAt.find(r.barcode);
+        if (at == storedAt.end())
+            return false;
+        for (std::size_t i : at->second)
+            if (!paired[i] && fits(read.rows[i]))
+                return paired[i] = true;
+        return false;
+    };
+    std::vector<const records::LockRecord*> notSame;
+    for (const records::LockRecord& r : sent)
+        if (!pair(r, [&](const records::LockRecord& s) { return SameRecord(r, s); }))
+            notSame.push_back(&r);
+    for (const records::LockRecord* r : notSame) {
+        if (pair(*r, [](const records::LockRecord&) { return true; }))
+            outcome.changedBarcodes.push_back(r->barcode);
+        else
+            outcome.missingBarcodes.push_back(r->barcode);
+    }
+    for (std::size_t i = 0; i < read.rows.size(); ++i)
+        if (!paired[i])
+            outcome.extraBarcodes.push_back(read.rows[i].barcode);
+    outcome.unreadableLines = static_cast<int>(read.unreadableLines);
+    outcome.missing = static_cast<int>(outcome.missingBarcodes.size());
+    outcome.extra = static_cast<int>(outcome.extraBarcodes.size()) + outcome.unreadableLines;
+    outcome.changed = static_cast<int>(outcome.changedBarcodes.size());
+}
+
+// "：B1, B2, B3, B4, B5 等 12 条" of up to five barcodes (UTF-8).
+std::string NamedBarcodes(const std::vector<std::string>& barcodes) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = "：";
+    for (std::size_t i = 0; i < barcodes.size() && i < kNamed; ++i)
+        text += (i > 0 ? ", " : "") + text::Cp936ToUtf8Lossless(barcodes[i]);
+    if (barcodes.size() > kNamed)
+        text += " 等 " + std::to_string(barcodes.size()) + " 条";
+    return text;
 }
 
 } // namespace
@@ -178,9 +221,19 @@ std::string WriteProblemText(const WriteOutcome& outcome, std::optional<int> gro
         text += "\n解锁器未连接，写入已停止";
     if (outcome.verifyReadFailed)
         text += "\n写入后无法读回" + groupText + "，无法确认解锁器中的记录";
-    else if (outcome.verifyRan && !outcome.Verified())
+    else if (outcome.verifyRan && !outcome.Verified()) {
         text += "\n写入后读回" + groupText + "，与写入的记录不一致：缺少 " + n(outcome.missing) +
                 " 条，多出 " + n(outcome.extra) + " 条，不同 " + n(outcome.changed) + " 条";
+        const std::pair<const char*, const std::vector<std::string>*> kinds[] = {
+            {"\n缺少", &outcome.missingBarcodes},
+            {"\n多出", &outcome.extraBarcodes},
+            {"\n不同", &outcome.changedBarcodes}};
+        for (const auto& [kind, barcodes] : kinds)
+            if (!barcodes->empty())
+                text += kind + NamedBarcodes(*barcodes);
+        if (outcome.unreadableLines > 0)
+            text += "\n另有 " + n(outcome.unreadableLines) + " 行无法识别";
+    }
     return text;
 }
 

@@ -65,13 +65,19 @@ struct WriteOutcome {
     bool stoppedNoPort = false; // the port was gone: nothing more could go out
     bool stoppedByCaller = false;
 
-    // The group read back after the lines: compared with what was sent, in
-    // order, by barcode, lock state and authorization code.
+    // The group read back after the lines, compared with what was sent by
+    // barcode (each occurrence of a barcode paired with the next one of the
+    // same barcode on the other side): the barcodes of each kind, code page
+    // 936 bytes, in the order met.
     bool verifyRan = false;
     bool verifyReadFailed = false;
-    int missing = 0; // sent, not in the group
-    int extra = 0;   // in the group, not sent
-    int changed = 0; // at the same place, different
+    std::vector<std::string> missingBarcodes; // sent, not in the group
+    std::vector<std::string> extraBarcodes;   // in the group, not sent
+    std::vector<std::string> changedBarcodes; // in both, lock state or code differ
+    int unreadableLines = 0;                  // lines of the group read back that are no record
+    int missing = 0;                          // missingBarcodes.size()
+    int extra = 0;                            // extraBarcodes.size() + unreadableLines
+    int changed = 0;                          // changedBarcodes.size()
 
     bool Stopped() const {
         return flushFailed || stoppedSilent || stoppedNoPort || stoppedByCaller;

@@ -85,6 +85,70 @@ TEST_F(TransferTest, AWriteFlushesTheGroupFirstStopsWhenTheFlushGetsNoAnswerAndR
     }
 }
 
+// The read-back is compared by barcode: a record the unlocker refused is
+// one barcode missing, and the message names it.
+TEST_F(TransferTest, TheReadBackNamesWhatIsMissingExtraOrChanged) {
+    const std::string other = "FFFFFFFFFFFFFFFF0000000000000000";
+    struct Case {
+        const char* name;
+        std::vector<unlocker_sim::LockRecord> before; // in group 1; the flush keeps them
+        std::string overridePrefix, overrideReply;    // of one write line
+        std::vector<std::string> missing, extra, changed;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"record 2 of 4 refused",
+         {},
+         "AT+IWRITELOCK=1,WB2,",
+         "+IWRITELOCK: FULL\r\nOK\r\n",
+         {"WB2"},
+         {},
+         {},
+         "\n缺少：WB2"},
+        {"the group was not emptied",
+         {{"OLD1", "-", "1", "", "2024-05-06 09:24:00", "1"},
+          {"OLD2", "-", "1", "", "2024-05-06 09:24:00", "1"}},
+         "",
+         "",
+         {},
+         {"OLD1", "OLD2"},
+         {},
+         "\n多出：OLD1, OLD2"},
+        {"one kept with another code",
+         {{"WB3", "-", "1", other, "2024-05-06 09:24:00", "1"}},
+         "AT+IWRITELOCK=1,WB3,",
+         "OK\r\n",
+         {},
+         {},
+         {"WB3"},
+         "\n不同：WB3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Group group;
+        group.number = 1;
+        group.records = c.before;
+        unlocker_sim::Simulator& sim = Start({group});
+        sim.SetReplyOverride("AT+IFLUSHGROUP", "OK\r\n"); // answered, nothing emptied
+        if (!c.overridePrefix.empty())
+            sim.SetReplyOverride(c.overridePrefix, c.overrideReply);
+        const transfer::WriteOutcome outcome = transfer::WriteGroup(
+            m_unlocker, 1, {Record("WB1"), Record("WB2"), Record("WB3"), Record("WB4")});
+        EXPECT_FALSE(outcome.Succeeded());
+        EXPECT_EQ(outcome.missingBarcodes, c.missing);
+        EXPECT_EQ(outcome.extraBarcodes, c.extra);
+        EXPECT_EQ(outcome.changedBarcodes, c.changed);
+        const std::string text = transfer::WriteProblemText(outcome, 1);
+        EXPECT_NE(text.find("缺少 " + std::to_string(c.missing.size()) + " 条，多出 " +
+                            std::to_string(c.extra.size()) + " 条，不同 " +
+                            std::to_string(c.changed.size()) + " 条" + c.named),
+                  std::string::npos)
+            << text;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(TransferTest, ReadsGiveTheGroupsAndTheRecordsWithTheUnreadableLinesCounted) {
     unlocker_sim::Simulator& sim = Start(unlocker_sim::SampleGroups(2, 3));
     const transfer::GroupListRead groups = transfer::ReadGroupList(m_unlocker);

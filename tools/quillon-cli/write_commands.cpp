@@ -158,13 +158,24 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
     report.Data()["not_sent"] = total - sent;
     report.Data()["stop_reason"] =
         stopReason.empty() ? nlohmann::json(nullptr) : nlohmann::json(stopReason);
-    report.Data()["read_back"] = !outcome.verifyRan ? nlohmann::json(nullptr)
-                                 : outcome.verifyReadFailed
-                                     ? nlohmann::json{{"read", false}}
-                                     : nlohmann::json{{"read", true},
-                                                      {"missing", outcome.missing},
-                                                      {"extra", outcome.extra},
-                                                      {"changed", outcome.changed}};
+    const auto texts = [](const std::vector<std::string>& barcodes) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const std::string& barcode : barcodes)
+            list.push_back(Text(barcode));
+        return list;
+    };
+    report.Data()["read_back"] =
+        !outcome.verifyRan ? nlohmann::json(nullptr)
+        : outcome.verifyReadFailed
+            ? nlohmann::json{{"read", false}}
+            : nlohmann::json{{"read", true},
+                             {"missing", outcome.missing},
+                             {"extra", outcome.extra},
+                             {"changed", outcome.changed},
+                             {"missing_barcodes", texts(outcome.missingBarcodes)},
+                             {"extra_barcodes", texts(outcome.extraBarcodes)},
+                             {"changed_barcodes", texts(outcome.changedBarcodes)},
+                             {"unreadable_lines", outcome.unreadableLines}};
 
     const std::string counts = "解锁器接受了 " + std::to_string(outcome.accepted) + "/" +
                                std::to_string(total) + " 条记录";
