@@ -133,7 +133,7 @@ void KeyHolds(sqlite3_context* context, int, sqlite3_value** args) {
 
 } // namespace
 
-Archive::Archive(const std::string& path) : m_db(path, true) {
+Archive::Archive(const std::string& path) : m_db(path, Database::Mode::ReadWrite) {
     if (sqlite3_create_function_v2(m_db.Handle(), "key_holds", 3,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    KeyHolds, nullptr, nullptr, nullptr) != SQLITE_OK)
