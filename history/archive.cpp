@@ -138,6 +138,10 @@ Archive::Archive(const std::string& path) : m_db(path, Database::Mode::ReadWrite
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    KeyHolds, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw ArchiveError("cannot register the key search for " + path);
+    // Pages freed by pruning go back to the file system. Only a file without
+    // pages yet takes this as it is, so it comes before WAL mode, which
+    // writes the first page.
+    m_db.Execute("PRAGMA auto_vacuum=INCREMENTAL");
     // WAL: readers (the history view, quillon-cli) never wait for a writer.
     {
         Statement wal(m_db, "PRAGMA journal_mode=WAL");
@@ -149,6 +153,15 @@ Archive::Archive(const std::string& path) : m_db(path, Database::Mode::ReadWrite
     // (less of a 32-bit program's address space).
     m_db.Execute(sizeof(void*) == 4 ? "PRAGMA mmap_size=268435456" : "PRAGMA mmap_size=1073741824");
     Migrate();
+    if (m_db.QueryInt("PRAGMA auto_vacuum") == 0) {
+        // Made by a version that asked for it too late: rebuilt once with it.
+        // Busy now (another program writing), it is done at a later open;
+        // the archive works the same without it.
+        try {
+            m_db.Execute("VACUUM");
+        } catch (const ArchiveError&) {
+        }
+    }
 }
 
 void Archive::Migrate() {
@@ -158,8 +171,7 @@ void Archive::Migrate() {
     if (version > kSchemaVersion)
         throw ArchiveError("the archive was written by a newer program (schema " +
                            std::to_string(version) + ")");
-    // Version 0: a new file. Pages freed by pruning go back to the file system.
-    m_db.Execute("PRAGMA auto_vacuum=INCREMENTAL");
+    // Version 0: a new file.
     Transaction t(m_db);
     m_db.Execute(kCreateSchema);
     m_db.Execute("PRAGMA user_version=1");

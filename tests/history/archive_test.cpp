@@ -165,6 +165,7 @@ TEST_F(ArchiveTest, ListsNewestFirstAndFindsAnyPartOfABarcodeOrCode) {
 
 TEST_F(ArchiveTest, PruningRemovesOldAndOversizedSnapshotsButNeverTheNewestOfAGroup) {
     Archive archive(Path());
+    EXPECT_EQ(archive.Db().QueryInt("PRAGMA auto_vacuum"), 2); // freed pages go back
     EXPECT_EQ(archive.Limits().days, 365);
     EXPECT_EQ(archive.Limits().maxBytes, std::int64_t{1} << 30);
     constexpr std::int64_t kDay = 86400;
