@@ -19,9 +19,9 @@ namespace history {
 
 namespace {
 
-// The roaming application data folder, from the wide API: the log's folder
-// comes from getenv, whose text is the system's code page, which cannot
-// hold every account name (张三 on a Western system); SQLite wants UTF-8.
+// The roaming application data folder, from the wide API. The log's folder
+// comes from getenv in the system's code page (what its narrow file calls
+// want); SQLite wants UTF-8, and a name like 张三 in code page bytes is not.
 std::wstring RoamingAppData() {
     const DWORD needed = GetEnvironmentVariableW(L"APPDATA", nullptr, 0); // with its NUL
     if (needed > 1) {
