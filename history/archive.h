@@ -107,8 +107,9 @@ public:
 
     // The write journal. BeginWrite is on disk before it returns and gives
     // the note's id; EndWrite removes the note when the write ends (however
-    // it ended); UnfinishedWrites lists the notes of writes cut off, oldest
-    // first; Dismiss removes one once the operator has been told.
+    // it ended). UnfinishedWrites lists the notes not removed, oldest first:
+    // read at start, before any write of this run, they are the writes cut
+    // off. Dismiss removes one once the operator has been told.
     std::int64_t BeginWrite(const WriteNote& note);
     void EndWrite(std::int64_t journalId);
     std::vector<WriteNote> UnfinishedWrites();
