@@ -1,48 +1,18 @@
 #include "history/archive.h"
 
+#include "history/private_files.h"
+#include "history/uuid.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include <sqlite3.h>
 
 namespace history {
 
 namespace {
-
-const char* const kCreateSchema = R"(
-CREATE TABLE snapshots (
-    id INTEGER PRIMARY KEY,
-    taken_at INTEGER NOT NULL,
-    action INTEGER NOT NULL,
-    port BLOB NOT NULL,
-    version BLOB NOT NULL,
-    group_no INTEGER,
-    label BLOB NOT NULL,
-    group_created BLOB NOT NULL,
-    file_path BLOB NOT NULL,
-    sent INTEGER NOT NULL,
-    accepted INTEGER NOT NULL,
-    record_count INTEGER NOT NULL,
-    digest INTEGER NOT NULL
-);
-CREATE INDEX snapshots_by_group ON snapshots(port, group_no, id);
-CREATE TABLE records (
-    snapshot_id INTEGER NOT NULL,
-    position INTEGER NOT NULL,
-    row_number BLOB, grp BLOB, model BLOB, lock_state BLOB, collected_at BLOB, method BLOB,
-    PRIMARY KEY (snapshot_id, position)
-) WITHOUT ROWID;
--- What the search reads, apart from the rest so that a scan of every record
--- stays narrow: the barcode followed by the authorization code.
-CREATE TABLE record_keys (
-    snapshot_id INTEGER NOT NULL,
-    position INTEGER NOT NULL,
-    barcode_len INTEGER NOT NULL,
-    keys BLOB NOT NULL,
-    PRIMARY KEY (snapshot_id, position)
-) WITHOUT ROWID;
-CREATE TABLE settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
-)";
 
 // FNV-1a over every field with its length, so that fields cannot run into
 // each other: what "identical" compares.
@@ -90,9 +60,13 @@ void BindGroup(Statement& st, int index, const std::optional<int>& group) {
         st.BindNull(index);
 }
 
-constexpr const char* kSnapshotColumns =
-    "id, taken_at, action, port, version, group_no, label, group_created, file_path, sent, "
-    "accepted, record_count";
+// A read-only archive of version 1 has no UUIDs, last-seen times, operators
+// or computers: its snapshots show as never seen again, by nobody noted.
+std::string SnapshotColumns(int schema) {
+    return std::string("id, taken_at, action, port, version, group_no, label, group_created, "
+                       "file_path, sent, accepted, record_count, ") +
+           (schema >= 2 ? "uuid, last_seen, operator, computer" : "'', taken_at, x'', x''");
+}
 
 Snapshot SnapshotOf(const Statement& st) {
     Snapshot s;
@@ -109,6 +83,10 @@ Snapshot SnapshotOf(const Statement& st) {
     s.sent = static_cast<int>(st.Int(9));
     s.accepted = static_cast<int>(st.Int(10));
     s.recordCount = static_cast<int>(st.Int(11));
+    s.uuid = st.Bytes(12);
+    s.lastSeenAt = st.Int(13);
+    s.operatorName = st.Bytes(14);
+    s.computer = st.Bytes(15);
     return s;
 }
 
@@ -131,64 +109,176 @@ void KeyHolds(sqlite3_context* context, int, sqlite3_value** args) {
     sqlite3_result_int(context, holds ? 1 : 0);
 }
 
-} // namespace
+// The snapshot the archive holds already as `s`: the one of its UUID, or the
+// newest of its group and port when that one is identical.
+std::optional<std::int64_t> StoredAlready(Database& db, const Snapshot& s, std::int64_t digest) {
+    if (!s.uuid.empty()) {
+        Statement known(db, "SELECT id FROM snapshots WHERE uuid = ?1");
+        known.BindText(1, s.uuid);
+        if (known.Step())
+            return known.Int(0);
+    }
+    Statement last(db, "SELECT id, digest FROM snapshots WHERE port = ?1 AND group_no IS ?2 "
+                       "ORDER BY id DESC LIMIT 1");
+    last.Bind(1, s.port);
+    BindGroup(last, 2, s.group);
+    if (last.Step() && last.Int(1) == digest)
+        return last.Int(0);
+    return std::nullopt;
+}
 
-Archive::Archive(const std::string& path) : m_db(path, true) {
-    if (sqlite3_create_function_v2(m_db.Handle(), "key_holds", 3,
+void RegisterKeySearch(Database& db) {
+    if (sqlite3_create_function_v2(db.Handle(), "key_holds", 3,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    KeyHolds, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw ArchiveError("cannot register the key search for " + path);
+        db.Fail("cannot register the key search");
+    // The search reads every record: mapped pages spare a copy of each one
+    // (less of a 32-bit program's address space).
+    db.Execute(sizeof(void*) == 4 ? "PRAGMA mmap_size=268435456" : "PRAGMA mmap_size=1073741824");
+}
+
+std::unique_ptr<Database> OpenForWriting(const std::string& path) {
+    MakeArchiveFilesPrivate(path);
+    auto db = std::make_unique<Database>(path, Database::Mode::ReadWrite);
+    if (db->IsReadOnly()) // SQLite opens a file it cannot write read-only
+        throw ArchiveError(path + " can only be read", SQLITE_READONLY);
+    RegisterKeySearch(*db);
+    // Pages freed by pruning go back to the file system. Only a file without
+    // pages yet takes this as it is, so it comes before WAL mode, which
+    // writes the first page.
+    db->Execute("PRAGMA auto_vacuum=INCREMENTAL");
     // WAL: readers (the history view, quillon-cli) never wait for a writer.
     {
-        Statement wal(m_db, "PRAGMA journal_mode=WAL");
+        Statement wal(*db, "PRAGMA journal_mode=WAL");
         if (!wal.Step() || wal.Bytes(0) != "wal")
             throw ArchiveError("cannot use WAL mode for " + path);
     }
-    m_db.Execute("PRAGMA synchronous=NORMAL");
-    // The search reads every record: mapped pages spare a copy of each one
-    // (less of a 32-bit program's address space).
-    m_db.Execute(sizeof(void*) == 4 ? "PRAGMA mmap_size=268435456" : "PRAGMA mmap_size=1073741824");
-    Migrate();
+    db->Execute("PRAGMA synchronous=NORMAL");
+    MigrateSchema(*db);
+    if (db->QueryInt("PRAGMA auto_vacuum") == 0) {
+        // Made by the first version, which asked for it too late: rebuilt
+        // once with it. Busy now (another program writing), it is done at a
+        // later open; the archive works the same without it.
+        try {
+            db->Execute("VACUUM");
+        } catch (const ArchiveError&) {
+        }
+    }
+    return db;
 }
 
-void Archive::Migrate() {
-    const std::int64_t version = m_db.QueryInt("PRAGMA user_version");
-    if (version == kSchemaVersion)
-        return;
-    if (version > kSchemaVersion)
-        throw ArchiveError("the archive was written by a newer program (schema " +
-                           std::to_string(version) + ")");
-    // Version 0: a new file. Pages freed by pruning go back to the file system.
-    m_db.Execute("PRAGMA auto_vacuum=INCREMENTAL");
-    Transaction t(m_db);
-    m_db.Execute(kCreateSchema);
-    m_db.Execute("PRAGMA user_version=1");
-    t.Commit();
+// Whether the write-ahead log is missing or empty, so that nothing is lost by
+// reading the database file alone.
+bool NoWriteAheadLog(const std::string& path) {
+    const std::string wal = path + "-wal"; // UTF-8, as SQLite takes it
+    std::error_code missing;
+    const std::uintmax_t size = std::filesystem::file_size(
+        std::filesystem::path(std::u8string(wal.begin(), wal.end())), missing);
+    return missing || size == 0;
 }
 
-bool Archive::Add(Snapshot& s) {
+// Read-only through the shared memory of other readers and writers; in a
+// folder where that cannot be made, the file alone when its log is empty.
+std::unique_ptr<Database> OpenForReading(const std::string& path, int& schema) {
+    try {
+        auto db = std::make_unique<Database>(path, Database::Mode::ReadOnly);
+        RegisterKeySearch(*db);
+        schema = ReadableSchema(*db);
+        return db;
+    } catch (const ArchiveError&) {
+        if (!NoWriteAheadLog(path))
+            throw;
+    }
+    auto db = std::make_unique<Database>(path, Database::Mode::Immutable);
+    RegisterKeySearch(*db);
+    schema = ReadableSchema(*db);
+    return db;
+}
+
+// Failures that mean "cannot be written here" rather than "cannot be used".
+bool CannotWrite(const ArchiveError& e) {
+    const int primary = e.SqliteCode() & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+std::unique_ptr<Database> Open(const std::string& path, OpenMode mode, bool& readOnly,
+                               int& schema) {
+    std::optional<ArchiveError> notWritable;
+    try {
+        return OpenForWriting(path);
+    } catch (const ArchiveError& e) {
+        if (mode != OpenMode::Browse || !CannotWrite(e))
+            throw;
+        notWritable = e;
+    }
+    try {
+        readOnly = true;
+        return OpenForReading(path, schema);
+    } catch (const ArchiveError& e) {
+        // What the file itself says (a newer schema) counts; otherwise it
+        // could not even be read, and the first reason is the clearer one.
+        if (e.SqliteCode() == 0)
+            throw;
+        throw *notWritable;
+    }
+}
+
+} // namespace
+
+Archive::Archive(const std::string& path, OpenMode mode)
+    : m_path(path), m_connection(Open(path, mode, m_readOnly, m_schema)), m_db(*m_connection) {}
+
+void Archive::RequireWritable() const {
+    if (m_readOnly)
+        throw ArchiveError("the archive " + m_path + " can only be read", SQLITE_READONLY);
+}
+
+bool Archive::Add(Snapshot& s, Durability durability) {
+    RequireWritable();
+    if (!s.uuid.empty() && !IsUuid(s.uuid))
+        throw ArchiveError("not a UUID: " + s.uuid);
     const std::int64_t digest = DigestOf(s);
+    std::optional<FullSync> onDisk;
+    if (durability == Durability::OnDisk)
+        onDisk.emplace(m_db);
     Transaction t(m_db);
-    {
-        Statement last(m_db, "SELECT digest FROM snapshots WHERE port = ?1 AND group_no IS ?2 "
-                             "ORDER BY id DESC LIMIT 1");
-        last.Bind(1, s.port);
-        BindGroup(last, 2, s.group);
-        if (last.Step() && last.Int(0) == digest)
-            return false;
+    if (const std::optional<std::int64_t> id = StoredAlready(m_db, s, digest)) {
+        // Seen again: it stays current (retention counts from here), never
+        // earlier than it was.
+        Statement seen(m_db, "UPDATE snapshots SET last_seen = MAX(last_seen, ?1) WHERE id = ?2 "
+                             "RETURNING uuid, last_seen");
+        seen.Bind(1, s.takenAt).Bind(2, *id);
+        if (!seen.Step())
+            throw ArchiveError("snapshot " + std::to_string(*id) + " vanished");
+        s.id = *id;
+        s.uuid = seen.Bytes(0);
+        s.lastSeenAt = seen.Int(1);
+        seen.Reset(); // done before the commit
+        t.Commit();
+        // A commit that changed nothing writes nothing: the row, perhaps
+        // stored without waiting for the disk, is put there now.
+        if (onDisk)
+            m_db.SyncWriteAheadLog();
+        return false;
     }
 
+    const std::string uuid = s.uuid.empty() ? NewUuid() : s.uuid;
     Statement insert(m_db, "INSERT INTO snapshots (taken_at, action, port, version, group_no, "
                            "label, group_created, file_path, sent, accepted, record_count, "
-                           "digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                           "digest, uuid, last_seen, operator, computer) VALUES (?1, ?2, ?3, ?4, "
+                           "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?1, ?14, ?15)");
     insert.Bind(1, s.takenAt).Bind(2, std::int64_t{static_cast<int>(s.action)});
     insert.Bind(3, s.port).Bind(4, s.version);
     BindGroup(insert, 5, s.group);
     insert.Bind(6, s.label).Bind(7, s.groupCreated).Bind(8, s.filePath);
     insert.Bind(9, std::int64_t{s.sent}).Bind(10, std::int64_t{s.accepted});
     insert.Bind(11, static_cast<std::int64_t>(s.records.size())).Bind(12, digest);
+    insert.BindText(13, uuid).Bind(14, s.operatorName).Bind(15, s.computer);
     insert.Step();
     const std::int64_t id = m_db.LastInsertId();
+
+    Statement outbox(m_db, "INSERT INTO outbox (snapshot_id) VALUES (?1)");
+    outbox.Bind(1, id).Step();
 
     Statement row(m_db, "INSERT INTO records VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     Statement keys(m_db, "INSERT INTO record_keys VALUES (?1, ?2, ?3, ?4)");
@@ -206,12 +296,14 @@ bool Archive::Add(Snapshot& s) {
     }
     t.Commit();
     s.id = id;
+    s.uuid = uuid;
+    s.lastSeenAt = s.takenAt;
     s.recordCount = static_cast<int>(s.records.size());
     return true;
 }
 
 std::vector<Snapshot> Archive::List(const ListFilter& filter) {
-    std::string sql = std::string("SELECT ") + kSnapshotColumns +
+    std::string sql = "SELECT " + SnapshotColumns(m_schema) +
                       " FROM snapshots WHERE (?1 IS NULL OR group_no = ?1) AND "
                       "(?2 IS NULL OR taken_at >= ?2)";
     if (!filter.text.empty())
@@ -236,8 +328,7 @@ std::vector<Snapshot> Archive::List(const ListFilter& filter) {
 
 std::optional<Snapshot> Archive::Load(std::int64_t id) {
     Statement head(
-        m_db,
-        (std::string("SELECT ") + kSnapshotColumns + " FROM snapshots WHERE id = ?1").c_str());
+        m_db, ("SELECT " + SnapshotColumns(m_schema) + " FROM snapshots WHERE id = ?1").c_str());
     head.Bind(1, id);
     if (!head.Step())
         return std::nullopt;

@@ -6,8 +6,9 @@
 
 namespace history {
 
-// The path, its directory created; empty when there is no per-user data
-// directory (no HOME, no APPDATA).
+// The path, UTF-8 on every system, its folder created (and on POSIX made
+// 0700); empty when there is no per-user data directory (no HOME, no
+// APPDATA).
 std::string DefaultArchivePath();
 
 } // namespace history

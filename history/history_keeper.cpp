@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "history/archive.h"
 #include "history/archive_path.h"
+#include "history/operator_and_computer.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"
 
@@ -18,6 +19,8 @@ struct Keeper {
     bool told = false;
     std::string port;
     std::string version;
+    std::string operatorName; // who and where, noted on every snapshot
+    std::string computer;
 };
 
 Keeper& TheKeeper() {
@@ -45,6 +48,8 @@ void Open(const std::string& path) {
     Keeper& k = TheKeeper();
     k = Keeper{};
     k.path = path.empty() ? history::DefaultArchivePath() : path;
+    k.operatorName = history::CurrentOperator();
+    k.computer = history::CurrentComputer();
     if (k.path.empty()) {
         k.failure = "没有用户数据目录";
         return;
@@ -92,6 +97,8 @@ bool Keep(wxWindow* parent, history::Snapshot snapshot) {
     snapshot.takenAt = std::time(nullptr);
     snapshot.port = k.port;
     snapshot.version = k.version;
+    snapshot.operatorName = k.operatorName;
+    snapshot.computer = k.computer;
     try {
         return archive->Add(snapshot);
     } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 // program and quillon-cli prune alike.
 #include "history/archive.h"
 
+#include <vector>
+
 namespace history {
 
 namespace {
@@ -23,30 +25,36 @@ void SetSetting(Database& db, const char* name, std::int64_t value) {
     st.Step();
 }
 
-// The oldest snapshots that are not the newest of their group and port,
-// older than `before`, at most `limit` of them; removed with their records.
-int RemoveOldest(Database& db, std::int64_t before, int limit) {
+// The least recently seen snapshots last seen before `before`, at most
+// `limit` of them, removed with their records and their place in the outbox.
+// Never the newest of a group and port (what the group holds now, as far as
+// the archive knows), the snapshot a write still in the journal started
+// from, nor a copy kept before a deletion last seen from `keptDeletions` on.
+int RemoveOldest(Database& db, std::int64_t before, std::int64_t keptDeletions, int limit) {
     Transaction t(db);
-    Statement pick(db, "SELECT id FROM snapshots s WHERE taken_at < ?1 AND id < "
+    Statement pick(db, "SELECT id FROM snapshots s WHERE last_seen < ?1 AND id < "
                        "(SELECT MAX(id) FROM snapshots n WHERE n.port = s.port AND "
-                       "n.group_no IS s.group_no) ORDER BY id LIMIT ?2");
-    pick.Bind(1, before).Bind(2, std::int64_t{limit});
+                       "n.group_no IS s.group_no) "
+                       "AND id NOT IN (SELECT snapshot_before FROM write_journal "
+                       "WHERE snapshot_before IS NOT NULL) "
+                       "AND NOT (action = ?2 AND last_seen >= ?3) "
+                       "ORDER BY last_seen, id LIMIT ?4");
+    pick.Bind(1, before).Bind(2, std::int64_t{static_cast<int>(Action::Deleted)});
+    pick.Bind(3, keptDeletions).Bind(4, std::int64_t{limit});
+    std::vector<std::int64_t> ids;
+    while (pick.Step())
+        ids.push_back(pick.Int(0));
     Statement dropRecords(db, "DELETE FROM records WHERE snapshot_id = ?1");
     Statement dropKeys(db, "DELETE FROM record_keys WHERE snapshot_id = ?1");
+    Statement dropUpload(db, "DELETE FROM outbox WHERE snapshot_id = ?1");
     Statement dropSnapshot(db, "DELETE FROM snapshots WHERE id = ?1");
-    int removed = 0;
-    while (pick.Step()) {
-        const std::int64_t id = pick.Int(0);
-        dropRecords.Reset();
-        dropRecords.Bind(1, id).Step();
-        dropKeys.Reset();
-        dropKeys.Bind(1, id).Step();
-        dropSnapshot.Reset();
-        dropSnapshot.Bind(1, id).Step();
-        ++removed;
-    }
+    for (std::int64_t id : ids)
+        for (Statement* drop : {&dropRecords, &dropKeys, &dropUpload, &dropSnapshot}) {
+            drop->Reset();
+            drop->Bind(1, id).Step();
+        }
     t.Commit();
-    return removed;
+    return static_cast<int>(ids.size());
 }
 
 } // namespace
@@ -58,6 +66,7 @@ RetentionLimits Archive::Limits() {
 }
 
 void Archive::SetLimits(const RetentionLimits& limits) {
+    RequireWritable();
     Transaction t(m_db);
     SetSetting(m_db, "prune_days", limits.days);
     SetSetting(m_db, "max_bytes", limits.maxBytes);
@@ -70,15 +79,16 @@ std::int64_t Archive::UsedBytes() {
 }
 
 PruneResult Archive::Prune(std::int64_t now) {
+    RequireWritable();
     const RetentionLimits limits = Limits();
     PruneResult result;
     const std::int64_t cutoff = now - std::int64_t{limits.days} * kSecondsPerDay;
-    while (int removed = RemoveOldest(m_db, cutoff, 1000))
+    while (int removed = RemoveOldest(m_db, cutoff, cutoff, 1000))
         result.snapshots += removed;
     while (UsedBytes() > limits.maxBytes) {
-        const int removed = RemoveOldest(m_db, INT64_MAX, kPruneStep);
+        const int removed = RemoveOldest(m_db, INT64_MAX, cutoff, kPruneStep);
         if (removed == 0)
-            break; // only the newest of each group is left
+            break; // only what is never pruned is left
         result.snapshots += removed;
     }
     if (result.snapshots > 0)

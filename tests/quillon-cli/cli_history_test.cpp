@@ -72,6 +72,9 @@ TEST_F(CliHistoryTest, ListsNewestFirstWithEachFilter) {
     EXPECT_EQ(first["label"], "仓库");
     EXPECT_EQ(first["action_text"], "删除前");
     EXPECT_EQ(first["record_count"], 1);
+    EXPECT_EQ(first["uuid"].get<std::string>().size(), 36u);
+    EXPECT_EQ(first["last_seen"], first["taken_at"]);
+    EXPECT_EQ(History({}).Json()["read_only"], false);
     EXPECT_EQ(History({}).Json()["snapshots"][1]["accepted"], 2);
 }
 

@@ -47,7 +47,11 @@ nlohmann::json SnapshotJson(const history::Snapshot& s) {
                            {"port", Text(s.port)},
                            {"version", Text(s.version)},
                            {"record_count", s.recordCount},
-                           {"file", s.filePath}};
+                           {"file", s.filePath},
+                           {"uuid", s.uuid},
+                           {"last_seen", s.lastSeenAt},
+                           {"operator", s.operatorName},
+                           {"computer", s.computer}};
     if (s.action == history::Action::Written) {
         json["sent"] = s.sent;
         json["accepted"] = s.accepted;
@@ -208,7 +212,11 @@ int RunHistory(const GlobalOptions& options, const HistoryOptions& history) {
     if (path.empty())
         return report.Finish(kExitInvalidInput, "没有用户数据目录，找不到历史记录档案");
     try {
-        history::Archive archive(path);
+        // Listing and showing work on an archive that can only be read.
+        history::Archive archive(path, history::OpenMode::Browse);
+        report.Data()["read_only"] = archive.ReadOnly();
+        if (archive.ReadOnly())
+            report.Say("（历史记录档案只能读取，不能写入）");
         if (history.pruneDays || history.maxSize)
             return Retention(report, archive, history);
         if (history.show)
