@@ -1,36 +1,48 @@
-// The program's archive: opened and pruned at start, then given every
-// snapshot the record view takes. The archive never stops an operation: when
-// it cannot be opened or written the operator is told once, the log says why,
-// and the program works as before.
+// The program's record history: one keeper (history/keeper.h) for the run,
+// opened and pruned at start, given every snapshot the record view takes.
+// The archive never stops an operation: when it cannot be used the operator
+// is told once (and the log says why), it is tried again at the next
+// operation, and the operator is told once more when it works again.
 #pragma once
 
+#include "history/keeper.h"
 #include "history/snapshot.h"
 
+#include <optional>
 #include <string>
 
 class wxWindow;
-namespace history {
-class Archive;
-}
 
 namespace history_keeper {
 
 // Opens the archive at `path` (the default path when empty) and prunes it;
-// a failure is remembered and told at the first use.
+// a failure is told at the first use.
 void Open(const std::string& path = std::string());
+// No archive (the tests' default).
 void Close();
 
 // The unlocker the snapshots come from (port, software version; code page
 // 936), set at every connect.
 void SetUnlocker(const std::string& port, const std::string& version);
 
-// Stores the snapshot with the current time and unlocker; false when it was
-// not stored (identical to the last one, or the archive failed).
-bool Keep(wxWindow* parent, history::Snapshot snapshot);
+// Stores the snapshot; what became of it (the failure told once).
+history::KeepOutcome Keep(wxWindow* parent, history::Snapshot snapshot,
+                          history::Durability durability = history::Durability::Normal);
 
-// The open archive, or null when there is none (the failure told once).
+// The archive, or null when there is none (the failure told once).
 history::Archive* Get(wxWindow* parent);
-// Tells the failure of an archive operation (once), then closes the archive.
+// Tells the failure of an operation on Get()'s archive (once); it is tried
+// again at the next use.
 void Fail(wxWindow* parent, const std::string& why);
+// Why no snapshot can be kept now: "" while the archive works; a reason when
+// it failed or none is wanted.
+std::string WhyNothingIsKept();
+
+// The write journal around a write to the unlocker.
+std::optional<std::int64_t> BeginWrite(wxWindow* parent, const history::WriteNote& note);
+void EndWrite(wxWindow* parent, std::optional<std::int64_t> journalId);
+
+// The run's keeper itself (the upload worker, the start-up notice).
+history::Keeper& TheKeeper();
 
 } // namespace history_keeper

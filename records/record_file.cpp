@@ -36,6 +36,17 @@ ImportResult ParseImportText(std::string_view fileBytes, std::optional<int> curr
     return result;
 }
 
+std::string SkippedLinesText(const std::vector<std::size_t>& lines) {
+    constexpr std::size_t kNamed = 10;
+    std::string numbers;
+    for (std::size_t i = 0; i < lines.size() && i < kNamed; ++i)
+        numbers += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > kNamed)
+        numbers += " 等";
+    return "导入文件中有 " + std::to_string(lines.size()) + " 行无法识别，未导入：第 " + numbers +
+           " 行（" + kShortLineReason + "）";
+}
+
 std::string ExportLine(const LockRecord& record) {
     return WriteLine(record) + "\r\n";
 }

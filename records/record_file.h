@@ -33,6 +33,12 @@ struct ImportResult {
 // time and method empty. Validation is the caller's (validation.h).
 ImportResult ParseImportText(std::string_view fileBytes, std::optional<int> currentGroup);
 
+// Why a skipped line was skipped (UTF-8), as quillon-cli's check says it.
+inline constexpr char kShortLineReason[] = "字段不足：记录行须有五个以逗号分隔的字段";
+// "导入文件中有 2 行无法识别，未导入：第 3, 7 行（字段不足：…）" (UTF-8) for the
+// skipped lines of an import; the first ten are named.
+std::string SkippedLinesText(const std::vector<std::size_t>& lines);
+
 // One export line: WriteLine(record) followed by CR LF on every platform.
 std::string ExportLine(const LockRecord& record);
 // The whole export file: every record's ExportLine, in order; empty for none.

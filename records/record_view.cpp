@@ -298,7 +298,7 @@ std::optional<int> CVaultixView::CurrentGroup() const {
 
 void CVaultixView::ClearRows() {
     m_listLocks->DeleteRows(RS_ALL);
-    m_unsavedChanges = false;
+    m_origin.Cleared();
     m_invalidCount = 0;
     UpdateStatusLine();
 }
@@ -316,7 +316,7 @@ bool CVaultixView::ConfirmDiscardChanges() {
 }
 
 bool CVaultixView::ConfirmDiscard() {
-    if (!m_unsavedChanges)
+    if (!m_origin.HoldsUnsavedWork())
         return true;
     return prompts::AskView(this,
                             records::Ui("当前列表中有尚未写入解锁器或保存的修改，确定要放弃吗？"),
@@ -338,7 +338,13 @@ void CVaultixView::UpdateStatusLine() {
                                        m_listLocks->GetRowCount(RS_ALL), m_invalidCount);
     if (!m_lastOperation.empty())
         status << records::Ui("；上次操作：") << m_lastOperation;
-    if (!m_faithfulCopy && m_shownGroupItem != wxNOT_FOUND)
+    if (const std::string origin = m_origin.Describe(); !origin.empty())
+        status << records::Ui("；列表：") << wxString::FromUTF8(origin);
+    const bool readPartly =
+        (m_origin.Kind() == records::Origin::Unlocker || m_origin.Kind() == records::Origin::Edited)
+            ? !m_origin.ReadWhole()
+            : m_origin.Kind() == records::Origin::None && m_shownGroupItem != wxNOT_FOUND;
+    if (readPartly)
         status << records::Ui("；列表不是该分组的完整副本");
     const long selected = m_listLocks->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     if (selected >= 0) {

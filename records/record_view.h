@@ -12,6 +12,7 @@
 #pragma once
 
 #include "history/snapshot.h"
+#include "records/list_origin.h"
 #include "records/lock_record.h"
 #include "records/reply_text.h"
 #include "ui/reportlist/grid_events.h"
@@ -89,15 +90,17 @@ public:
     int LoadImportText(std::string_view fileText);
     // Puts the records of an archived snapshot into the list as unsaved rows
     // of its group (chosen in the combo, added there when the unlocker has
-    // no such group), ready to be checked and written back. False when the
-    // operator kept the list's unsaved work.
+    // no such group), ready to be checked and written back; the group is
+    // read first, so that the write question can say what it replaces. False
+    // when the operator kept the list's unsaved work.
     bool RestoreSnapshot(const history::Snapshot& snapshot);
 
     // For the tests and the benchmark.
     CGridListCtrl* GetRecordList() const { return m_listLocks; }
     wxChoice* GetGroupCombo() const { return m_cboGroup; }
     wxString GetStatusText() const;
-    bool HasUnsavedChanges() const { return m_unsavedChanges; }
+    bool HasUnsavedChanges() const { return m_origin.HoldsUnsavedWork(); }
+    const records::ListOrigin& Origin() const { return m_origin; }
     // The records of the list in list order, as code page 936 bytes; with
     // `transferFieldsOnly` only group, barcode, lock state and authorization
     // code are filled (what a write line or an export line holds).
@@ -126,11 +129,24 @@ private:
     // history; stored by KeepSnapshot, which never fails the operation.
     history::Snapshot MakeSnapshot(history::Action action, std::optional<int> group,
                                    std::vector<records::LockRecord> rows) const;
-    void KeepSnapshot(history::Snapshot snapshot);
-    // Before a deletion: the groups about to go, into the history. Each
-    // returns false when the unlocker could not be read for them.
-    bool ReadGroupForHistory(int group, std::vector<records::LockRecord>& rows);
-    void KeepAllGroupsBeforeDeletion(const std::vector<records::LockRecord>& all);
+    // The id of the snapshot kept (or seen again); nullopt when not kept.
+    std::optional<std::int64_t> KeepSnapshot(history::Snapshot snapshot);
+
+    // Before a deletion: what the unlocker holds, to be kept in the history
+    // before the deletion is sent.
+    struct CopyBeforeDeletion {
+        bool read = false;                        // the unlocker could be read
+        std::size_t unreadable = 0;               // lines that are no record: the copy lacks them
+        std::vector<history::Snapshot> snapshots; // one per group
+    };
+    // The untouched list when it is the group's whole copy, else the group
+    // read again.
+    CopyBeforeDeletion CopyOfGroup(int group);
+    CopyBeforeDeletion CopyOfAllGroups();
+    // The deletion question with what the copy lacks, and Yes; then the copy
+    // stored on disk (asked again, naming the reason, when it cannot be).
+    // True when the deletion may be sent.
+    bool ConfirmDeletion(const wxString& question, const CopyBeforeDeletion& copy);
     void UpdateStatusLine();
 
     wxChoice* m_cboGroup = nullptr;
@@ -142,12 +158,15 @@ private:
 
     // The combo item whose records the list shows (for a refused switch).
     int m_shownGroupItem = wxNOT_FOUND;
-    // Rows added or changed by hand or by an import since the last load from
-    // the unlocker, and not yet written to it or exported.
-    bool m_unsavedChanges = false;
-    // The list holds the shown group exactly as the unlocker has it: false
-    // after a failed read or one with unreadable lines.
-    bool m_faithfulCopy = false;
+    // The group list was read from the unlocker (a group missing from the
+    // combo is then missing on the unlocker).
+    bool m_groupListRead = false;
+    // Where the rows came from.
+    records::ListOrigin m_origin;
+    // The snapshot of the last whole read of a group, and the group: the copy
+    // from before a write of that group.
+    std::optional<std::int64_t> m_readSnapshot;
+    int m_readSnapshotGroup = 0;
     int m_invalidCount = 0;
     wxString m_lastOperation;
 };

@@ -87,8 +87,11 @@ int CVaultixView::LoadImportText(std::string_view fileText) {
         InsertRecord(static_cast<int>(n), parsed.rows[n].record);
     m_listLocks->Thaw();
     const int added = static_cast<int>(parsed.rows.size());
-    m_unsavedChanges = added > 0;
+    m_origin.Imported(CurrentGroup());
     SetLastOperation(wxString::Format(records::Ui("导入 %d 条记录"), added));
+    // A line that vanished unnoticed would be a record lost at the next write.
+    if (!parsed.skippedLines.empty())
+        prompts::Tell(wxString::FromUTF8(records::SkippedLinesText(parsed.skippedLines)), this);
     ValidateRecords();
     return added;
 }
@@ -117,7 +120,7 @@ void CVaultixView::OnSaveToFile() {
     case records::WriteFileResult::Ok:
         break;
     }
-    m_unsavedChanges = false;
+    m_origin.Exported();
     SetLastOperation(wxString::Format(records::Ui("导出 %zu 条记录"), rows.size()));
     history::Snapshot exported =
         MakeSnapshot(history::Action::Exported, CurrentGroup(), GetRecords());

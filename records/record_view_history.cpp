@@ -2,8 +2,6 @@
 // reads, writes, imports, exports and deletes, and the restore of one.
 #include "records/record_view.h"
 
-#include "app/device_task.h"
-#include "app/unlocker_bindings.h"
 #include "history/history_keeper.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"
@@ -33,68 +31,39 @@ history::Snapshot CVaultixView::MakeSnapshot(history::Action action, std::option
     return snapshot;
 }
 
-void CVaultixView::KeepSnapshot(history::Snapshot snapshot) {
-    history_keeper::Keep(this, std::move(snapshot));
-}
-
-bool CVaultixView::ReadGroupForHistory(int group, std::vector<records::LockRecord>& rows) {
-    // The list is the group as the unlocker holds it: nothing to read.
-    if (m_faithfulCopy && !m_unsavedChanges && CurrentGroup() == group) {
-        rows = GetRecords();
-        return true;
-    }
-    transfer::UnlockerOperations* unlocker = FindUnlockerOperations();
-    if (!unlocker)
-        return false;
-    transfer::GroupRecordsRead read;
-    RunDeviceTask(this, wxString::Format(records::Ui("正在读取第 %d 组…"), group), [&] {
-        read = transfer::ReadGroupRecords(*unlocker, group);
-        return 0;
-    });
-    rows = std::move(read.rows);
-    return read.status.Ok();
-}
-
-void CVaultixView::KeepAllGroupsBeforeDeletion(const std::vector<records::LockRecord>& all) {
-    // Every listed group (an empty one too: its label), then any group that
-    // only the records name; each group's rows numbered from 1.
-    std::map<int, std::vector<records::LockRecord>> byGroup;
-    std::vector<int> order;
-    for (const records::GroupEntry& g : m_groups)
-        if (byGroup.try_emplace(g.number).second)
-            order.push_back(g.number);
-    for (const records::LockRecord& r : all) {
-        const int group = std::atoi(r.group.c_str());
-        auto [at, added] = byGroup.try_emplace(group);
-        if (added)
-            order.push_back(group);
-        records::LockRecord copy = r;
-        copy.rowNumber = records::RowNumberText(at->second.size());
-        at->second.push_back(std::move(copy));
-    }
-    for (int group : order)
-        KeepSnapshot(MakeSnapshot(history::Action::Deleted, group, std::move(byGroup[group])));
+std::optional<std::int64_t> CVaultixView::KeepSnapshot(history::Snapshot snapshot) {
+    const history::KeepOutcome kept = history_keeper::Keep(this, std::move(snapshot));
+    return kept.Kept() ? std::optional<std::int64_t>(kept.id) : std::nullopt;
 }
 
 bool CVaultixView::RestoreSnapshot(const history::Snapshot& snapshot) {
     if (!ConfirmDiscard())
         return false;
+    // What the write of the restored rows would replace: the group as the
+    // unlocker holds it now (nullopt when that cannot be known).
+    std::optional<int> unlockerCount;
     if (snapshot.group) {
         int item = wxNOT_FOUND;
         for (unsigned n = 0; n < m_cboGroup->GetCount(); ++n)
             if (reinterpret_cast<std::intptr_t>(m_cboGroup->GetClientData(n)) == *snapshot.group)
                 item = static_cast<int>(n);
         if (item == wxNOT_FOUND) {
-            // The group is gone from the unlocker (deleted): a write makes it
-            // again, and there is nothing in it to lose.
+            // Not on the unlocker (deleted), as far as its group list says: a
+            // write makes it again. Without a group list nobody knows.
+            if (m_groupListRead)
+                unlockerCount = 0;
             FillGroupList({{*snapshot.group, snapshot.label, snapshot.groupCreated}});
             item = static_cast<int>(m_cboGroup->GetCount()) - 1;
             m_cboGroup->SetSelection(item);
             m_shownGroupItem = item;
-            m_faithfulCopy = true;
-        } else if (item != m_shownGroupItem) {
-            m_cboGroup->SetSelection(item);
-            LoadCurrentGroup();
+        } else {
+            // Read now unless the list is that group as just read.
+            if (item != m_shownGroupItem || m_origin.Kind() != records::Origin::Unlocker) {
+                m_cboGroup->SetSelection(item);
+                LoadCurrentGroup();
+            }
+            if (m_origin.Kind() == records::Origin::Unlocker)
+                unlockerCount = m_listLocks->GetRowCount(RS_ALL);
         }
     }
     const std::string group = records::CurrentGroupText(CurrentGroup());
@@ -107,7 +76,7 @@ bool CVaultixView::RestoreSnapshot(const history::Snapshot& snapshot) {
         InsertRecord(static_cast<int>(n), record);
     }
     m_listLocks->Thaw();
-    m_unsavedChanges = true;
+    m_origin.Restored(CurrentGroup(), snapshot.id, unlockerCount);
     SetLastOperation(wxString::Format(records::Ui("从历史记录载入 %d 条记录"),
                                       static_cast<int>(snapshot.records.size())));
     ValidateRecords();

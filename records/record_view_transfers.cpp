@@ -5,6 +5,7 @@
 #include "app/device_task.h"
 #include "app/prompts.h"
 #include "app/unlocker_bindings.h"
+#include "history/history_keeper.h"
 #include "oplog/oplog.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"
@@ -15,8 +16,10 @@
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 
 #include <wx/app.h>
 #include <wx/choice.h>
@@ -59,6 +62,11 @@ std::tm LocalNow() {
 // Added to a deletion question when the records could not be read first.
 const char* const kNotKeptText =
     "读取解锁器中的记录失败，删除前无法存入历史记录：删除后将无法从历史记录恢复！";
+// ... when some of its lines could not be read (printf: their count).
+const char* const kIncompleteCopyText =
+    "有 %d 行记录无法识别：存入历史记录的副本不完整，删除后这些记录将无法恢复！";
+// ... when no history is kept (the reason follows, then "）").
+const char* const kNothingKeptText = "历史记录不可用，删除前不会保存任何副本（";
 
 void TellOutOfMemory(wxWindow* view) {
     prompts::Tell(records::Ui(transfer::kOutOfMemoryText), view);
@@ -89,6 +97,7 @@ void CVaultixView::RefreshFromUnlocker(bool askFirst) {
     m_cboGroup->Clear();
     m_groups.clear();
     m_shownGroupItem = wxNOT_FOUND;
+    m_groupListRead = false;
     ClearRows();
     transfer::GroupListRead read;
     RunTransfer(this, records::Ui("正在读取分组…"),
@@ -105,6 +114,7 @@ void CVaultixView::RefreshFromUnlocker(bool askFirst) {
             this);
         return;
     }
+    m_groupListRead = true;
     const int groups = FillGroupList(read.groups);
     SetLastOperation(wxString::Format(records::Ui("读取 %d 个分组"), groups));
     if (m_cboGroup->GetCount() > 0)
@@ -126,7 +136,7 @@ void CVaultixView::LoadCurrentGroup() {
         return;
     ClearRows();
     m_shownGroupItem = m_cboGroup->GetSelection();
-    m_faithfulCopy = false; // until the group is read whole
+    m_origin.ReadFailed(group); // until the group is read
     if (*group < 0) {
         prompts::Tell(records::Ui("组号错误！"), this);
         return;
@@ -151,9 +161,15 @@ void CVaultixView::LoadCurrentGroup() {
         return;
     }
     const int rows = FillLockRows(read.rows);
-    m_faithfulCopy = read.unreadableLines == 0;
-    KeepSnapshot(MakeSnapshot(history::Action::Read, group, read.rows));
-    if (m_faithfulCopy) {
+    m_origin.Read(*group, read.unreadableLines == 0);
+    UpdateStatusLine();
+    const std::optional<std::int64_t> kept =
+        KeepSnapshot(MakeSnapshot(history::Action::Read, group, read.rows));
+    if (m_origin.ReadWhole()) {
+        m_readSnapshot = kept;
+        m_readSnapshotGroup = *group;
+    }
+    if (m_origin.ReadWhole()) {
         SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
         return;
     }
@@ -172,7 +188,7 @@ void CVaultixView::OnManualEntry() {
                                                   LocalNow()));
     // Green until the next validation, although its empty barcode is invalid.
     m_listLocks->SetCellBkColor(index, -1, records::kManualRowColour, true);
-    m_unsavedChanges = true;
+    m_origin.Changed();
     UpdateStatusLine();
 }
 
@@ -185,7 +201,7 @@ void CVaultixView::OnCellEdited(GridNotifyEvent& event) {
         m_listLocks->SetCellText(row, records::kColumnCollectionMethod,
                                  records::CellFromCp936(records::ManualEntryText()));
     }
-    m_unsavedChanges = true;
+    m_origin.Changed();
     event.SetResult(ValidateRecords());
 }
 
@@ -205,18 +221,33 @@ void CVaultixView::OnDeleteRecord() {
     m_listLocks->DeleteRow(static_cast<int>(row), true);
     RenumberRows();
     // The group on the unlocker still holds the record: a change to write.
-    m_unsavedChanges = true;
+    m_origin.Changed();
     UpdateStatusLine();
 }
 
 bool CVaultixView::ConfirmWrite(std::optional<int> group, std::size_t count) {
-    // The write empties the group first: say what will be lost, and when the
-    // list is not the whole group, say so plainly and default to No.
+    // The write empties the group first: say what will be lost. When the
+    // list is not the whole group, or is a restored copy, say so plainly and
+    // default to No.
     const wxString groupText =
         group ? m_cboGroup->GetString(m_cboGroup->GetSelection()) : records::Ui("（未选择分组）");
+    const int n = static_cast<int>(count);
+    const records::Origin origin = m_origin.Kind();
+    const bool readPartly =
+        origin == records::Origin::None ||
+        ((origin == records::Origin::Unlocker || origin == records::Origin::Edited) &&
+         !m_origin.ReadWhole());
     wxString question;
     bool risky = false;
-    if (group && !m_faithfulCopy) {
+    if (group && origin == records::Origin::Restored) {
+        const std::optional<int> held = m_origin.UnlockerCount();
+        question = wxString::Format(records::Ui("确定要将历史记录中的 %d 条记录写入解锁器吗？"), n);
+        question << (held ? wxString::Format(
+                                records::Ui("解锁器中该分组现有的 %d 条记录将被替换。"), *held)
+                          : records::Ui("无法读取解锁器中该分组现有的记录：写入会清空该分组，"
+                                        "其中的记录将会丢失！"));
+        risky = true;
+    } else if (group && readPartly) {
         question = records::Ui("列表不是解锁器中该分组的完整副本（读取失败或有无法识别的记录）："
                                "写入会清空该分组，未显示在列表中的记录将会丢失！");
         risky = true;
@@ -224,8 +255,7 @@ bool CVaultixView::ConfirmWrite(std::optional<int> group, std::size_t count) {
         question = records::Ui("列表中没有记录：写入会清空解锁器中的该分组，其中的记录将会丢失！");
         risky = true;
     } else {
-        question = wxString::Format(records::Ui("确定要将列表中的 %d 条记录写入解锁器吗？"),
-                                    static_cast<int>(count));
+        question = wxString::Format(records::Ui("确定要将列表中的 %d 条记录写入解锁器吗？"), n);
         if (group)
             question << records::Ui("该分组中原有的记录将被替换。");
     }
@@ -264,6 +294,19 @@ void CVaultixView::OnWriteToUnlocker() {
         counted.done = static_cast<int>(index) + 1;
         return !counted.stopRequested;
     };
+    // Noted before the first line: a write cut off by a crash is told at the
+    // next start, with the copy from before it.
+    std::optional<std::int64_t> journal;
+    if (group) {
+        history::WriteNote note;
+        note.group = *group;
+        note.recordCount = outcome.total;
+        note.startedAt = static_cast<std::int64_t>(std::time(nullptr));
+        if (m_readSnapshotGroup == *group)
+            note.snapshotBefore = m_readSnapshot;
+        note.port = history_keeper::TheKeeper().Port();
+        journal = history_keeper::BeginWrite(this, note);
+    }
     bool ran = false;
     RunTransfer(
         this, what,
@@ -272,6 +315,7 @@ void CVaultixView::OnWriteToUnlocker() {
             ran = true;
         },
         &counted);
+    history_keeper::EndWrite(this, journal);
     if (ran) {
         // Every cell of the list sent, not only those of the write lines.
         history::Snapshot sent = MakeSnapshot(history::Action::Written, group, GetRecords());
@@ -281,19 +325,16 @@ void CVaultixView::OnWriteToUnlocker() {
     }
     SetLastOperation(
         wxString::Format(records::Ui("写入 %d 条，接受 %d 条"), outcome.sent, outcome.accepted));
+    m_origin.Written(group, outcome.Succeeded(), !outcome.flushFailed && ran);
+    UpdateStatusLine();
     if (!outcome.Succeeded()) {
         // The group on the unlocker no longer holds the list (or was not
         // emptied): the list stays work to be written or saved.
-        m_unsavedChanges = true;
-        UpdateStatusLine();
         prompts::Tell(records::Ui(transfer::WriteFailureHeadline(outcome)) + "\n" +
                           records::Ui(transfer::WriteProblemText(outcome, group).c_str()),
                       this);
         return;
     }
-    m_unsavedChanges = false;
-    m_faithfulCopy = group.has_value();
-    UpdateStatusLine();
     prompts::Tell(records::Ui(transfer::kWriteSucceededText), this);
 }
 
@@ -301,19 +342,11 @@ void CVaultixView::OnDeleteGroup() {
     const std::optional<int> group = CurrentGroup();
     if (!group || TellWhenNotConnected(this, transfer::kGroupDeleteFailedText) || !ConfirmDiscard())
         return;
-    // What the group holds goes into the history first.
-    std::vector<records::LockRecord> kept;
-    const bool read = ReadGroupForHistory(*group, kept);
-    wxString question =
-        records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！");
-    if (!read)
-        question << "\n" << records::Ui(kNotKeptText);
-    if (prompts::AskView(this, question, records::Ui("提示"), prompts::Buttons::YesNoCancel,
-                         read ? prompts::Icon::None : prompts::Icon::Warning,
-                         true) != prompts::Answer::Yes)
+    const CopyBeforeDeletion copy = CopyOfGroup(*group);
+    if (!ConfirmDeletion(
+            records::Ui("确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！"),
+            copy))
         return;
-    if (read)
-        KeepSnapshot(MakeSnapshot(history::Action::Deleted, group, std::move(kept)));
     int result = -1;
     RunTransfer(this, records::Ui("正在删除分组…"),
                 [&result, group](transfer::UnlockerOperations& u) {
@@ -331,20 +364,10 @@ void CVaultixView::OnDeleteGroup() {
 void CVaultixView::OnDeleteAllGroups() {
     if (TellWhenNotConnected(this, transfer::kAllGroupsDeleteFailedText) || !ConfirmDiscard())
         return;
-    // Every record goes into the history first, group by group.
-    transfer::GroupRecordsRead all;
-    RunTransfer(this, records::Ui("正在读取所有记录…"),
-                [&all](transfer::UnlockerOperations& u) { all = transfer::ReadAllRecords(u); });
-    const bool read = all.status.Ok();
-    wxString question = records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！");
-    if (!read)
-        question << "\n" << records::Ui(kNotKeptText);
-    if (prompts::AskView(this, question, records::Ui("提示"), prompts::Buttons::YesNoCancel,
-                         read ? prompts::Icon::None : prompts::Icon::Warning,
-                         true) != prompts::Answer::Yes)
+    const CopyBeforeDeletion copy = CopyOfAllGroups();
+    if (!ConfirmDeletion(records::Ui("确定要删除所有分组吗？执行该操作将删除所有电子锁记录！"),
+                         copy))
         return;
-    if (read)
-        KeepAllGroupsBeforeDeletion(all.rows);
     int result = -1;
     RunTransfer(this, records::Ui("正在删除所有分组…"), [&result](transfer::UnlockerOperations& u) {
         result = transfer::DeleteAllGroups(u);
@@ -357,4 +380,88 @@ void CVaultixView::OnDeleteAllGroups() {
             : records::Ui(
                   transfer::FailureText(transfer::kAllGroupsDeleteFailedText, result).c_str()),
         AppTitle(), prompts::Buttons::Ok);
+}
+
+bool CVaultixView::ConfirmDeletion(const wxString& question, const CopyBeforeDeletion& copy) {
+    const std::string off = history_keeper::WhyNothingIsKept();
+    wxString asked = question;
+    if (!off.empty())
+        asked << "\n" << records::Ui(kNothingKeptText) << wxString::FromUTF8(off) << "）";
+    else if (!copy.read)
+        asked << "\n" << records::Ui(kNotKeptText);
+    else if (copy.unreadable > 0)
+        asked << "\n"
+              << wxString::Format(records::Ui(kIncompleteCopyText),
+                                  static_cast<int>(copy.unreadable));
+    // Enter and a stray click keep the records.
+    if (prompts::AskView(this, asked, records::Ui("提示"), prompts::Buttons::YesNoCancel,
+                         asked == question ? prompts::Icon::None : prompts::Icon::Warning,
+                         true) != prompts::Answer::Yes)
+        return false;
+    if (!off.empty() || !copy.read)
+        return true; // the operator was told that nothing will be kept
+    // On disk before the deletion is sent.
+    for (const history::Snapshot& snapshot : copy.snapshots) {
+        const history::KeepOutcome kept =
+            history_keeper::Keep(this, snapshot, history::Durability::OnDisk);
+        if (kept.Kept())
+            continue;
+        const wxString again = records::Ui("删除前无法存入历史记录：") +
+                               wxString::FromUTF8(kept.failure) + "\n" +
+                               records::Ui("删除后将无法从历史记录恢复！仍要删除吗？");
+        return prompts::AskView(this, again, records::Ui("提示"), prompts::Buttons::YesNo,
+                                prompts::Icon::Warning, true) == prompts::Answer::Yes;
+    }
+    return true;
+}
+
+CVaultixView::CopyBeforeDeletion CVaultixView::CopyOfGroup(int group) {
+    CopyBeforeDeletion copy;
+    std::vector<records::LockRecord> rows;
+    if (m_origin.IsUnlockersCopy(group)) {
+        rows = GetRecords();
+        copy.read = true;
+    } else {
+        transfer::GroupRecordsRead read;
+        RunTransfer(this, wxString::Format(records::Ui("正在读取第 %d 组…"), group),
+                    [&read, group](transfer::UnlockerOperations& u) {
+                        read = transfer::ReadGroupRecords(u, group);
+                    });
+        copy.read = read.status.Ok();
+        copy.unreadable = read.unreadableLines;
+        rows = std::move(read.rows);
+    }
+    if (copy.read)
+        copy.snapshots.push_back(MakeSnapshot(history::Action::Deleted, group, std::move(rows)));
+    return copy;
+}
+
+CVaultixView::CopyBeforeDeletion CVaultixView::CopyOfAllGroups() {
+    CopyBeforeDeletion copy;
+    transfer::GroupRecordsRead all;
+    RunTransfer(this, records::Ui("正在读取所有记录…"),
+                [&all](transfer::UnlockerOperations& u) { all = transfer::ReadAllRecords(u); });
+    copy.read = all.status.Ok();
+    copy.unreadable = all.unreadableLines;
+    if (!copy.read)
+        return copy;
+    // Every listed group (an empty one too: its label), then any group that
+    // only the records name; each group's rows numbered from 1.
+    std::map<int, std::vector<records::LockRecord>> byGroup;
+    std::vector<int> order;
+    for (const records::GroupEntry& g : m_groups)
+        if (byGroup.try_emplace(g.number).second)
+            order.push_back(g.number);
+    for (records::LockRecord& r : all.rows) {
+        const int group = std::atoi(r.group.c_str());
+        auto [at, added] = byGroup.try_emplace(group);
+        if (added)
+            order.push_back(group);
+        r.rowNumber = records::RowNumberText(at->second.size());
+        at->second.push_back(std::move(r));
+    }
+    for (int group : order)
+        copy.snapshots.push_back(
+            MakeSnapshot(history::Action::Deleted, group, std::move(byGroup[group])));
+    return copy;
 }

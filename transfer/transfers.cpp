@@ -121,13 +121,16 @@ void CompareReadBack(WriteOutcome& outcome, const std::vector<records::LockRecor
         storedAt[read.rows[i].barcode].push_back(i);
     std::vector<bool> paired(read.rows.size(), false);
     // The first stored record of `r`'s barcode not yet paired that `fits`.
-    const auto pair = [&](const records::LockRecord& r, auto fits) {
+    const auto pair = [&](const records::LockRecord& r, auto fits) -> bool {
         const auto at = storedAt.find(r.barcode);
         if (at == storedAt.end())
             return false;
-        for (std::size_t i : at->second)
-            if (!paired[i] && fits(read.rows[i]))
-                return paired[i] = true;
+        for (std::size_t i : at->second) {
+            if (!paired[i] && fits(read.rows[i])) {
+                paired[i] = true;
+                return true;
+            }
+        }
         return false;
     };
     std::vector<const records::LockRecord*> notSame;

@@ -51,16 +51,19 @@ TEST_F(RecordFileTest, ImportTakesEveryLineEndAndStampsTheCurrentGroup) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string skipped; // what is told of lines that are no record
     };
     const std::string a = "9," + Barcode(1) + ",0,1," + AuthCode(1);
     const std::string b = "9," + Barcode(2) + ",0,0,";
     const std::string c = "9," + Barcode(3) + ",X,2,AB,CD"; // commas stay in the code
     const Case cases[] = {
-        {"CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n"},
-        {"LF only", a + "\n" + b + "\n" + c},
-        {"CR only", a + "\r" + b + "\r" + c + "\r"},
+        {"CR LF", a + "\r\n" + b + "\r\n" + c + "\r\n", ""},
+        {"LF only", a + "\n" + b + "\n" + c, ""},
+        {"CR only", a + "\r" + b + "\r" + c + "\r", ""},
+        // A line that vanished unnoticed would be a record lost at the next write.
         {"blank lines and a short line",
-         "\r\n\r\n" + a + "\r\n\n\r\nshort,line,only\r\n" + b + "\r\n\r\n" + c + "\r\n\r\n"},
+         "\r\n\r\n" + a + "\r\n\n\r\nshort,line,only\r\n" + b + "\r\n\r\n" + c + "\r\n\r\n",
+         "导入文件中有 1 行无法识别，未导入：第 6 行（字段不足：记录行须有五个以逗号分隔的字段）"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -87,7 +90,10 @@ TEST_F(RecordFileTest, ImportTakesEveryLineEndAndStampsTheCurrentGroup) {
         EXPECT_EQ(RowColours(),
                   (std::vector<ColorRef>{records::kValidEvenRowColour, records::kValidOddRowColour,
                                          records::kInvalidRowColour}));
-        EXPECT_EQ(PromptTexts(), (std::vector<std::string>{"有 1 个电子锁的信息有误！"}));
+        std::vector<std::string> told{"有 1 个电子锁的信息有误！"};
+        if (!k.skipped.empty())
+            told.insert(told.begin(), k.skipped);
+        EXPECT_EQ(PromptTexts(), told);
         EXPECT_NE(
             m_rig.LogText().find(Cp("从文件[") + File("in.txt") + Cp("]中导入电子锁授权信息")),
             std::string::npos);

@@ -373,8 +373,11 @@ TEST_F(RecordViewTest, WriteReportsSuccessOnlyWhenEveryLineWasAccepted) {
         // The group holds what was sent although one answer was lost.
         {"an answer lost", lost, false, "写入解锁器成功！", true},
         {"refused", refuse, false,
-         failed + "已接受 0 条，共发送 3 条\n"
-                  "写入后读回第 1 组，与写入的记录不一致：缺少 3 条，多出 0 条，不同 0 条",
+         failed +
+             "已接受 0 条，共发送 3 条\n"
+             "写入后读回第 1 组，与写入的记录不一致：缺少 3 条，多出 0 条，不同 0 条\n"
+             "缺少：" +
+             Barcode(1) + ", " + Barcode(2) + ", " + Barcode(3),
          false},
         // The second line may have gone out before the line was seen gone.
         {"hang-up", hangUp, false,

@@ -152,10 +152,12 @@ TEST_F(RecordViewTest, CancelStopsALargeWriteAfterTheCurrentRecordAndReportsTheC
         const std::string n = std::to_string(sent);
         const std::string rest = std::to_string(kRecords - sent);
         EXPECT_EQ(Messages(),
-                  (std::vector<std::string>{"写入已由操作员停止。\n已接受 " + n + " 条，共发送 " +
-                                            n + " 条，未发送 " + rest +
-                                            " 条\n写入后读回第 1 组，与写入的记录不一致：缺少 " +
-                                            rest + " 条，多出 0 条，不同 0 条"}));
+                  (std::vector<std::string>{
+                      "写入已由操作员停止。\n已接受 " + n + " 条，共发送 " + n + " 条，未发送 " +
+                      rest + " 条\n写入后读回第 1 组，与写入的记录不一致：缺少 " + rest +
+                      " 条，多出 0 条，不同 0 条\n缺少：" + Barcode(sent + 1) + ", " +
+                      Barcode(sent + 2) + ", " + Barcode(sent + 3) + ", " + Barcode(sent + 4) +
+                      ", " + Barcode(sent + 5) + " 等 " + rest + " 条"}));
         EXPECT_TRUE(View()->HasUnsavedChanges()) << "the list is still work to be written";
         EXPECT_EQ(Rows(), kRecords);
         m_rig.Stop();

@@ -40,7 +40,7 @@ ImportCheck CheckImportText(std::string_view bytes, std::optional<int> group) {
     records::ImportResult parsed = records::ParseImportText(bytes, group);
     for (std::size_t line : parsed.skippedLines) {
         if (!isUndecodable(line))
-            check.problems.push_back({line, "字段不足：记录行须有五个以逗号分隔的字段"});
+            check.problems.push_back({line, records::kShortLineReason});
     }
     for (const records::ImportRow& row : parsed.rows) {
         if (isUndecodable(row.lineNumber))
