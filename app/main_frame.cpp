@@ -529,6 +529,7 @@ void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
 void CMainFrame::OnTimer(wxTimerEvent& event) {
     if (event.GetId() == kStartupTimer) {
         m_startupTimer.Stop();
+        history_keeper::TellUnfinishedWrites(this);
         if (m_navView != nullptr && m_navView->GetFolder() != nullptr)
             m_navView->GetFolder()->SelectFolder(0);
         OnConnectUnlocker();

@@ -88,4 +88,40 @@ void EndWrite(wxWindow* parent, std::optional<std::int64_t> journalId) {
     TellNews(parent);
 }
 
+void TellUnfinishedWrites(wxWindow* parent) {
+    history::Archive* archive = Get(parent);
+    if (!archive)
+        return;
+    std::vector<history::WriteNote> notes;
+    try {
+        notes = archive->UnfinishedWrites();
+    } catch (const std::exception& e) {
+        Fail(parent, e.what());
+        return;
+    }
+    for (const history::WriteNote& note : notes) {
+        wxString text = wxString::Format(
+            wxString::FromUTF8("上次写入第 %d 组（%d 条记录，开始于 %s）没有完成：程序在写入时"
+                               "中断，解锁器中的该分组可能只有部分记录。"),
+            note.group, note.recordCount,
+            wxString::FromUTF8(history::LocalTimeText(note.startedAt)));
+        text << "\n"
+             << (note.snapshotBefore
+                     ? wxString::Format(
+                           wxString::FromUTF8("写入前该分组的副本在历史记录中（快照 "
+                                              "#%lld），可从“历史记录”载入后重新写入。"),
+                           static_cast<long long>(*note.snapshotBefore))
+                     : wxString::FromUTF8("历史记录中没有写入前该分组的副本。"));
+        WriteLog(1, "%s",
+                 text::ToCp936("上次写入未完成：第 " + std::to_string(note.group) + " 组").c_str());
+        prompts::Tell(text, parent);
+        try {
+            archive->Dismiss(note.id);
+        } catch (const std::exception& e) {
+            Fail(parent, e.what());
+            return;
+        }
+    }
+}
+
 } // namespace history_keeper

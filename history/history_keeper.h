@@ -42,6 +42,11 @@ std::string WhyNothingIsKept();
 std::optional<std::int64_t> BeginWrite(wxWindow* parent, const history::WriteNote& note);
 void EndWrite(wxWindow* parent, std::optional<std::int64_t> journalId);
 
+// At start, before any write of this run: tells each write that a crash
+// cut off (which group, when, and the copy from before it in the history),
+// then forgets it.
+void TellUnfinishedWrites(wxWindow* parent);
+
 // The run's keeper itself (the upload worker, the start-up notice).
 history::Keeper& TheKeeper();
 

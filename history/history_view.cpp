@@ -10,6 +10,7 @@
 #include "records/record_file.h"
 #include "records/record_file_dialog.h"
 #include "records/record_file_io.h"
+#include "records/record_rows.h"
 #include "records/validation.h"
 #include "text/cp936.h"
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -29,9 +30,15 @@ constexpr int kFlatBorderStyle = 3;
 
 // The snapshot list's columns: heading and width.
 constexpr std::pair<const char*, int> kSnapshotColumns[] = {
-    {"时间", 150},  {"操作", 60}, {"分组", 50},  {"名称", 120},
-    {"记录数", 60}, {"串口", 60}, {"说明", 300},
+    {"时间", 150}, {"操作", 60},   {"分组", 50},    {"名称", 120}, {"记录数", 60},
+    {"串口", 60},  {"操作员", 80}, {"计算机", 100}, {"说明", 300},
 };
+
+// What a write of restored records puts back, said before they are loaded.
+const char* const kRestoreNote =
+    "载入到列表后写入解锁器时，写回的是每条记录的外机条码、锁状态和授权码；分组名称、"
+    "创建时间、型号、采集时间和采集方式由解锁器在写入时重新生成，与快照中的不同。\n"
+    "确定要载入到列表吗？";
 
 // What the last column says: the file of an import or export, a write's counts.
 wxString DetailText(const history::Snapshot& s) {
@@ -40,6 +47,14 @@ wxString DetailText(const history::Snapshot& s) {
     if (s.action == history::Action::Written)
         return wxString::Format(Ui("发送 %d 条，接受 %d 条"), s.sent, s.accepted);
     return wxString();
+}
+
+// A barcode or code shown as escape characters is not code page 936 text.
+records::Unrepresentable RawBytesOf(const records::LockRecord& r) {
+    records::Unrepresentable raw;
+    raw.barcode = records::HoldsRawBytes(records::CellFromCp936(r.barcode));
+    raw.authCode = records::HoldsRawBytes(records::CellFromCp936(r.authCode));
+    return raw;
 }
 
 } // namespace
@@ -113,7 +128,7 @@ void CHistoryView::Search() {
     m_records->DeleteRows(RS_ALL);
     m_listed.clear();
     m_shown.reset();
-    history::Archive* archive = history_keeper::Get(this);
+    history::Archive* archive = Archive();
     if (!archive) {
         SetStatus(Ui("历史记录档案不可用"));
         return;
@@ -139,9 +154,14 @@ void CHistoryView::Search() {
         m_snapshots->SetItem(item, 3, records::CellFromCp936(s.label));
         m_snapshots->SetItem(item, 4, wxString::Format("%d", s.recordCount));
         m_snapshots->SetItem(item, 5, records::CellFromCp936(s.port));
-        m_snapshots->SetItem(item, 6, DetailText(s));
+        m_snapshots->SetItem(item, 6, wxString::FromUTF8(s.operatorName));
+        m_snapshots->SetItem(item, 7, wxString::FromUTF8(s.computer));
+        m_snapshots->SetItem(item, 8, DetailText(s));
     }
-    SetStatus(wxString::Format(Ui("共 %zu 个快照"), m_listed.size()));
+    wxString status = wxString::Format(Ui("共 %zu 个快照"), m_listed.size());
+    if (m_browseOnly)
+        status << Ui("（历史记录档案只能读取：可以查看和导出，新的操作不会记入）");
+    SetStatus(status);
     if (!m_listed.empty())
         m_snapshots->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                   wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -150,7 +170,7 @@ void CHistoryView::Search() {
 void CHistoryView::ShowSnapshot(long index) {
     m_records->DeleteRows(RS_ALL);
     m_shown.reset();
-    history::Archive* archive = history_keeper::Get(this);
+    history::Archive* archive = Archive();
     if (!archive || index < 0 || index >= static_cast<long>(m_listed.size()))
         return;
     try {
@@ -163,21 +183,34 @@ void CHistoryView::ShowSnapshot(long index) {
         SetStatus(Ui("该快照已不在历史记录中"));
         return;
     }
+    m_invalid = 0;
     m_records->Freeze();
     for (std::size_t n = 0; n < m_shown->records.size(); ++n) {
         const records::LockRecord& r = m_shown->records[n];
-        const int row =
-            m_records->InsertRow(static_cast<int>(n), records::CellFromCp936(r.rowNumber));
-        for (int col = records::kColumnGroup; col < records::kColumnCount; ++col)
-            m_records->SetCellText(row, col, records::CellFromCp936(records::CellOf(r, col)));
-        records::Unrepresentable raw;
-        raw.barcode = records::HoldsRawBytes(records::CellFromCp936(r.barcode));
-        raw.authCode = records::HoldsRawBytes(records::CellFromCp936(r.authCode));
-        m_records->SetCellBkColor(
-            row, -1, records::ValidationRowColour(n, records::IsValidRecord(r, raw)), false);
+        const int row = records::InsertRecordRow(*m_records, static_cast<int>(n), r);
+        const bool valid = records::IsValidRecord(r, RawBytesOf(r));
+        m_invalid += valid ? 0 : 1;
+        records::ColourRecordRow(*m_records, row, valid);
     }
     m_records->Thaw();
     m_records->Refresh();
+}
+
+history::Archive* CHistoryView::Archive() {
+    if (history::Archive* archive = history_keeper::Get(this))
+        return archive;
+    // One that can only be read (a read-only folder or medium, another user's)
+    // is still there to browse.
+    const history::Keeper& keeper = history_keeper::TheKeeper();
+    if (!m_browse && keeper.Wanted() && !keeper.Path().empty()) {
+        try {
+            m_browse = std::make_unique<history::Archive>(keeper.Path(), history::OpenMode::Browse);
+        } catch (const std::exception&) {
+            return nullptr; // the keeper has told why
+        }
+    }
+    m_browseOnly = m_browse && m_browse->ReadOnly();
+    return m_browse.get();
 }
 
 void CHistoryView::OnExport() {
@@ -185,6 +218,16 @@ void CHistoryView::OnExport() {
         prompts::Tell(Ui("请先选择一个快照！"), this);
         return;
     }
+    // What was kept may not pass today's rule; the file would pass it on.
+    if (m_invalid > 0 &&
+        prompts::AskView(this,
+                         wxString::Format(Ui("快照中有 %d 条记录不符合规则（橙色行）：导出的文件"
+                                             "中也会有这些记录，导入后须先改正才能写入。\n"
+                                             "确定要导出吗？"),
+                                          m_invalid),
+                         Ui("确认"), prompts::Buttons::YesNo, prompts::Icon::Warning,
+                         true) != prompts::Answer::Yes)
+        return;
     const wxString path = prompts::ChooseFile(records::RecordFileRequest(this, true));
     if (path.empty())
         return;
@@ -193,16 +236,8 @@ void CHistoryView::OnExport() {
             WriteLog(1, text::ToCp936("从历史记录导出电子锁信息到文件[%s]").c_str(),
                      records::LogPathOf(path).c_str());
         });
-    switch (result) {
-    case records::WriteFileResult::CannotCreate:
-        prompts::Tell(Ui("打开文件失败，无法导出电子锁信息！"), this);
+    if (!records::TellExportResult(this, result))
         return;
-    case records::WriteFileResult::WriteError:
-        prompts::Tell(Ui("保存文件失败，电子锁信息未完整导出！"), this);
-        return;
-    case records::WriteFileResult::Ok:
-        break;
-    }
     SetStatus(wxString::Format(Ui("导出 %zu 条记录"), m_shown->records.size()));
 }
 
@@ -212,6 +247,9 @@ void CHistoryView::OnRestore() {
         return;
     }
     if (!m_restore)
+        return;
+    if (prompts::AskView(this, Ui(kRestoreNote), Ui("确认"), prompts::Buttons::YesNo,
+                         prompts::Icon::Question) != prompts::Answer::Yes)
         return;
     // After this event: the handler may destroy this view.
     wxTheApp->CallAfter([restore = m_restore, snapshot = *m_shown] { restore(snapshot); });

@@ -5,9 +5,11 @@
 // record view (through the restore handler the frame sets).
 #pragma once
 
+#include "history/archive.h"
 #include "history/snapshot.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,6 +60,9 @@ public:
 
 private:
     void SetStatus(const wxString& text);
+    // The keeper's archive, or the same file opened to be read only when it
+    // cannot be written; null when it cannot be opened at all.
+    history::Archive* Archive();
 
     wxTextCtrl* m_search = nullptr;
     wxListCtrl* m_snapshots = nullptr;
@@ -66,5 +71,8 @@ private:
     wxTimer m_searchTimer; // searches a moment after the last key
     std::vector<history::Snapshot> m_listed;
     std::optional<history::Snapshot> m_shown; // with its records
+    int m_invalid = 0;                        // of m_shown's records
+    std::unique_ptr<history::Archive> m_browse;
+    bool m_browseOnly = false;
     RestoreHandler m_restore;
 };

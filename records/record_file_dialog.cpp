@@ -20,4 +20,19 @@ std::string LogPathOf(const wxString& path) {
     return bytes;
 }
 
+bool TellExportResult(wxWindow* parent, WriteFileResult result) {
+    switch (result) {
+    case WriteFileResult::CannotCreate:
+        prompts::Tell(Ui("打开文件失败，无法导出电子锁信息！"), parent);
+        return false;
+    case WriteFileResult::WriteError:
+        // The earlier file, if any, is left as it was.
+        prompts::Tell(Ui("保存文件失败，电子锁信息未完整导出！"), parent);
+        return false;
+    case WriteFileResult::Ok:
+        break;
+    }
+    return true;
+}
+
 } // namespace records

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/prompts.h"
+#include "records/record_file_io.h"
 
 #include <string>
 
@@ -18,5 +19,8 @@ std::string FileNameOf(const wxString& path);
 // A path as the log shows it: code page 936, or its UTF-8 bytes when code
 // page 936 cannot hold it (the log line is still written).
 std::string LogPathOf(const wxString& path);
+
+// Tells the operator why an export file was not written; true when it was.
+bool TellExportResult(wxWindow* parent, WriteFileResult result);
 
 } // namespace records

@@ -9,6 +9,7 @@
 #include "app/toolkit/gui_draw_layer.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"
+#include "records/record_rows.h"
 #include "records/reply_text.h"
 #include "records/validation.h"
 #include "ui/reportlist/grid_list_ctrl.h"
@@ -214,9 +215,7 @@ int CVaultixView::FillLockRows(const std::vector<records::LockRecord>& rows) {
 }
 
 void CVaultixView::InsertRecord(int index, const records::LockRecord& record) {
-    const int row = m_listLocks->InsertRow(index, records::CellFromCp936(record.rowNumber), -1);
-    for (int col = records::kColumnGroup; col < records::kColumnCount; ++col)
-        m_listLocks->SetCellText(row, col, records::CellFromCp936(records::CellOf(record, col)));
+    records::InsertRecordRow(*m_listLocks, index, record);
 }
 
 records::LockRecord CVaultixView::RecordAt(int row, bool transferFieldsOnly) const {
@@ -273,8 +272,7 @@ int CVaultixView::ValidateRecords() {
         const bool valid = RowErrors(*m_listLocks, row).empty();
         if (!valid)
             ++invalid;
-        m_listLocks->SetCellBkColor(
-            row, -1, records::ValidationRowColour(static_cast<std::size_t>(row), valid), true);
+        records::ColourRecordRow(*m_listLocks, row, valid);
     }
     m_invalidCount = invalid;
     UpdateStatusLine();

@@ -109,17 +109,8 @@ void CVaultixView::OnSaveToFile() {
         records::WriteWholeFile(FileNameOf(path), records::ExportText(rows), [&path] {
             WriteLog(1, text::ToCp936("导出电子锁信息到文件[%s]").c_str(), LogPathOf(path).c_str());
         });
-    switch (result) {
-    case records::WriteFileResult::CannotCreate:
-        prompts::Tell(records::Ui("打开文件失败，无法导出电子锁信息！"), this);
+    if (!records::TellExportResult(this, result))
         return;
-    case records::WriteFileResult::WriteError:
-        // The earlier file, if any, is left as it was.
-        prompts::Tell(records::Ui("保存文件失败，电子锁信息未完整导出！"), this);
-        return;
-    case records::WriteFileResult::Ok:
-        break;
-    }
     m_origin.Exported();
     SetLastOperation(wxString::Format(records::Ui("导出 %zu 条记录"), rows.size()));
     history::Snapshot exported =

@@ -386,7 +386,8 @@ bool CVaultixView::ConfirmDeletion(const wxString& question, const CopyBeforeDel
     const std::string off = history_keeper::WhyNothingIsKept();
     wxString asked = question;
     if (!off.empty())
-        asked << "\n" << records::Ui(kNothingKeptText) << wxString::FromUTF8(off) << "）";
+        asked << "\n"
+              << records::Ui(kNothingKeptText) << wxString::FromUTF8(off) << records::Ui("）");
     else if (!copy.read)
         asked << "\n" << records::Ui(kNotKeptText);
     else if (copy.unreadable > 0)

@@ -115,6 +115,112 @@ TEST_F(HistoryTest, EveryOperationLeavesItsSnapshotAndIdenticalReadsOneOnly) {
     EXPECT_EQ(firstRead.records[2].authCode, AuthCode(3));
 }
 
+// The copy kept before 删除分组 is what the unlocker held, on disk before the
+// deletion is sent; when it cannot be, or is incomplete, or nothing is kept,
+// the operator is asked knowing so, with No as the default.
+TEST_F(HistoryTest, TheCopyKeptBeforeADeletionIsWhatTheUnlockerHeld) {
+    const std::string question =
+        "确定要删除选中的分组吗？删除分组会同时删除该分组中存储的所有电子锁记录！";
+    struct Case {
+        const char* what;
+        std::function<void()> before; // after the group was read
+        std::vector<prompts::Answer> answers;
+        std::vector<std::string> questions; // asked about the deletion
+        bool deleted;
+        std::vector<std::string> kept; // barcodes of the copy; empty: none kept
+    };
+    const Case cases[] = {
+        {"after an import and an export of the list",
+         [this] {
+             test_files::WriteFile(m_rig.Dir() + "/in.txt", "3," + Barcode(91) + ",0,1,\r\n");
+             AnswerFile(m_rig.Dir() + "/in.txt");
+             View()->OnImportAuthCodes();
+             AnswerFile(m_rig.Dir() + "/out.txt");
+             View()->OnSaveToFile();
+         },
+         {prompts::Answer::Yes},
+         {question},
+         true,
+         Barcodes({31, 32, 33})},
+        {"with a line that cannot be read",
+         [this] {
+             m_rig.Sim().SetReplyOverride("AT+IREADLOCK2=3",
+                                          "3," + Barcode(31) +
+                                              ",-,1,,2024-05-06 09:24:00,1\r\n3,short\r\nOK\r\n");
+             Forget();
+             View()->RefreshFromUnlocker(); // the list is not the whole group
+         },
+         {prompts::Answer::Yes},
+         {question + "\n有 1 行记录无法识别：存入历史记录的副本不完整，删除后这些记录将无法恢复！"},
+         true,
+         Barcodes({31})},
+        {"the archive fails when the copy is stored",
+         [this] {
+             m_holder = std::make_unique<history::Archive>(m_rig.ArchivePath());
+             m_holder->Db().Execute("BEGIN EXCLUSIVE");
+         },
+         {prompts::Answer::Yes, prompts::Answer::No},
+         {question, "删除前无法存入历史记录：database is locked\n"
+                    "删除后将无法从历史记录恢复！仍要删除吗？"},
+         false,
+         {}},
+        {"no history kept",
+         [] { history_keeper::Close(); },
+         {prompts::Answer::Yes},
+         {question + "\n历史记录不可用，删除前不会保存任何副本（历史记录已关闭）"},
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start({ThreeRecords(3)});
+        c.before();
+        Forget();
+        m_rig.Answers() = {c.answers.begin(), c.answers.end()};
+        View()->OnDeleteGroup();
+        std::vector<std::string> asked;
+        for (const Prompt& prompt : m_rig.Prompts()) {
+            if (prompt.buttons == prompts::Buttons::Ok)
+                continue;
+            asked.push_back(prompt.text);
+            EXPECT_TRUE(prompt.defaultNo) << prompt.text;
+        }
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(ChangingCommands().empty(), !c.deleted);
+        m_holder.reset();
+        std::vector<std::string> kept;
+        for (const Seen& seen : Snapshots())
+            if (seen.action == Action::Deleted)
+                kept = seen.barcodes;
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(m_rig.Unexpected(), 0);
+        m_rig.Stop();
+    }
+}
+
+// A restore of a group that cannot be read now (no unlocker) is no copy of
+// the unlocker's: its write warns, with No as the default.
+TEST_F(HistoryTest, ARestoreNeverPassesForTheUnlockersCopy) {
+    Start({ThreeRecords(4)});
+    history::Archive archive(m_rig.ArchivePath());
+    const history::Snapshot read = *archive.Load(archive.List({}).at(0).id);
+    LibraryDisconnect();
+    View()->RefreshFromUnlocker(); // the group list cannot be read
+    ASSERT_EQ(View()->GetGroupCombo()->GetCount(), 0u);
+    ASSERT_TRUE(View()->RestoreSnapshot(read));
+    EXPECT_EQ(View()->Origin().Kind(), records::Origin::Restored);
+    EXPECT_TRUE(View()->HasUnsavedChanges());
+    LibraryConnect();
+    Forget();
+    m_rig.Answers() = {prompts::Answer::No};
+    View()->OnWriteToUnlocker();
+    ASSERT_EQ(m_rig.Prompts().size(), 1u);
+    EXPECT_NE(m_rig.Prompts()[0].text.find("无法读取解锁器中该分组现有的记录"), std::string::npos)
+        << m_rig.Prompts()[0].text;
+    EXPECT_TRUE(m_rig.Prompts()[0].defaultNo);
+    EXPECT_TRUE(ChangingCommands().empty());
+}
+
 TEST_F(HistoryTest, AGroupDeletedByMistakeIsPutBackFromTheHistoryView) {
     Start({ThreeRecords(4), ThreeRecords(5)});
     const std::vector<records::LockRecord> before = View()->GetRecords();
@@ -134,8 +240,14 @@ TEST_F(HistoryTest, AGroupDeletedByMistakeIsPutBackFromTheHistoryView) {
     EXPECT_EQ(historyView->Listed()[0].action, Action::Deleted);
     ASSERT_TRUE(historyView->Shown());
     EXPECT_EQ(historyView->GetRecordList()->GetRowCount(RS_ALL), 3);
+    // What a write of them puts back is said first.
+    m_rig.Answers() = {prompts::Answer::Yes};
+    Forget();
     historyView->OnRestore();
     PumpEvents();
+    ASSERT_FALSE(m_rig.Prompts().empty());
+    EXPECT_NE(m_rig.Prompts()[0].text.find("写回的是每条记录的外机条码、锁状态和授权码"),
+              std::string::npos);
 
     EXPECT_EQ(View()->GetGroupCombo()->GetStringSelection().utf8_string(),
               "4: 4号仓库, 创建时间：2024-05-06 09:22:17");
@@ -169,10 +281,17 @@ TEST_F(HistoryTest, AnArchiveThatCannotBeUsedStopsNothingAndIsToldOnce) {
              test_files::WriteFile(dir + "/bad.sqlite3", std::string(4096, 'x'));
              return dir + "/bad.sqlite3";
          }},
-        {"read-only file",
+        // Its shared-memory file cannot be made (even the superuser cannot
+        // make a file where a folder is): it can only be read.
+        {"can only be read",
          [](const std::string& dir) {
-             { history::Archive made(dir + "/ro.sqlite3"); }
-             chmod((dir + "/ro.sqlite3").c_str(), 0444);
+             {
+                 history::Archive made(dir + "/ro.sqlite3");
+                 history::Snapshot kept;
+                 kept.takenAt = 1700000000;
+                 made.Add(kept);
+             }
+             std::filesystem::create_directory(dir + "/ro.sqlite3-shm");
              return dir + "/ro.sqlite3";
          }},
         // Held by another program for as long as the operations run.
@@ -185,8 +304,7 @@ TEST_F(HistoryTest, AnArchiveThatCannotBeUsedStopsNothingAndIsToldOnce) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        if (geteuid() == 0 && std::string(k.what) == "read-only file")
-            continue; // the superuser writes a read-only file all the same
+        const std::string what = k.what;
         Start({ThreeRecords(1)}, false);
         history_keeper::Open(k.prepare(m_rig.Dir()));
         View()->RefreshFromUnlocker();
@@ -205,6 +323,27 @@ TEST_F(HistoryTest, AnArchiveThatCannotBeUsedStopsNothingAndIsToldOnce) {
             std::find(messages.begin(), messages.end(), std::string(transfer::kWriteSucceededText)),
             messages.end());
         EXPECT_NE(m_rig.LogText().find(Cp("历史记录档案不可用")), std::string::npos);
+        if (what == "can only be read") {
+            // Still there to browse, and it says so.
+            auto* historyView = new CHistoryView(m_rig.Frame());
+            historyView->OnInitialUpdate();
+            EXPECT_EQ(historyView->Listed().size(), 1u);
+            EXPECT_NE(historyView->GetStatusText().utf8_string().find("只能读取"),
+                      std::string::npos);
+            historyView->Destroy();
+        }
+        if (what == "locked by another program") {
+            // Once the other program lets go, the next operation keeps its
+            // snapshot again, and the operator hears so once.
+            m_holder.reset();
+            Forget();
+            View()->RefreshFromUnlocker();
+            View()->RefreshFromUnlocker();
+            EXPECT_EQ(Messages(), (std::vector<std::string>{"历史记录档案已恢复可用：" +
+                                                            m_rig.Dir() + "/locked.sqlite3"}));
+            history::Archive archive(m_rig.Dir() + "/locked.sqlite3");
+            EXPECT_FALSE(archive.List({}).empty());
+        }
         m_holder.reset();
         m_rig.Stop();
     }
