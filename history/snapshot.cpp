@@ -1,6 +1,8 @@
 #include "history/snapshot.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <map>
 
 namespace history {
 
@@ -37,6 +39,33 @@ std::string LocalTimeText(std::int64_t seconds) {
     char text[32] = {};
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
+}
+
+std::vector<Snapshot> SnapshotsByGroup(Action action,
+                                       const std::vector<records::GroupEntry>& listed,
+                                       std::vector<records::LockRecord> all) {
+    std::vector<Snapshot> snapshots;
+    std::map<int, std::size_t> at; // group number -> its snapshot
+    const auto snapshotOf = [&](int group) -> Snapshot& {
+        auto [it, added] = at.try_emplace(group, snapshots.size());
+        if (added) {
+            Snapshot& s = snapshots.emplace_back();
+            s.action = action;
+            s.group = group;
+        }
+        return snapshots[it->second];
+    };
+    for (const records::GroupEntry& g : listed) {
+        Snapshot& s = snapshotOf(g.number);
+        s.label = g.label;
+        s.groupCreated = g.creationTime;
+    }
+    for (records::LockRecord& r : all) {
+        Snapshot& s = snapshotOf(std::atoi(r.group.c_str()));
+        r.rowNumber = records::RowNumberText(s.records.size());
+        s.records.push_back(std::move(r));
+    }
+    return snapshots;
 }
 
 } // namespace history

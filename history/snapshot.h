@@ -4,6 +4,7 @@
 #pragma once
 
 #include "records/lock_record.h"
+#include "records/reply_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -54,5 +55,12 @@ struct Snapshot {
 
 // "%Y-%m-%d %H:%M:%S" of a time in local time.
 std::string LocalTimeText(std::int64_t seconds);
+
+// The records of every group in one reply (all records) as one snapshot a
+// group: every listed group (an empty one too, for its label), then any
+// group that only the records name; each group's rows numbered from 1.
+std::vector<Snapshot> SnapshotsByGroup(Action action,
+                                       const std::vector<records::GroupEntry>& listed,
+                                       std::vector<records::LockRecord> all);
 
 } // namespace history

@@ -446,23 +446,7 @@ CVaultixView::CopyBeforeDeletion CVaultixView::CopyOfAllGroups() {
     copy.unreadable = all.unreadableLines;
     if (!copy.read)
         return copy;
-    // Every listed group (an empty one too: its label), then any group that
-    // only the records name; each group's rows numbered from 1.
-    std::map<int, std::vector<records::LockRecord>> byGroup;
-    std::vector<int> order;
-    for (const records::GroupEntry& g : m_groups)
-        if (byGroup.try_emplace(g.number).second)
-            order.push_back(g.number);
-    for (records::LockRecord& r : all.rows) {
-        const int group = std::atoi(r.group.c_str());
-        auto [at, added] = byGroup.try_emplace(group);
-        if (added)
-            order.push_back(group);
-        r.rowNumber = records::RowNumberText(at->second.size());
-        at->second.push_back(std::move(r));
-    }
-    for (int group : order)
-        copy.snapshots.push_back(
-            MakeSnapshot(history::Action::Deleted, group, std::move(byGroup[group])));
+    copy.snapshots =
+        history::SnapshotsByGroup(history::Action::Deleted, m_groups, std::move(all.rows));
     return copy;
 }

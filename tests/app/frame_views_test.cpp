@@ -131,6 +131,7 @@ TEST_F(ViewTest, LoadingASnapshotFromTheHistoryViewShowsItInTheRecordView) {
     const std::vector<records::LockRecord> kept = history->Shown()->records;
     ASSERT_FALSE(kept.empty());
     m_shown.clear();
+    m_questionAnswer = prompts::Answer::Yes; // what a write puts back: understood
     history->OnRestore();
     ASSERT_TRUE(PumpUntil([this] { return Content<CVaultixView>() != nullptr; }, 5000));
     Pump();

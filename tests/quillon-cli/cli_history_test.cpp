@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class CliHistoryTest : public ::testing::Test, public clitest::CliFixture {
@@ -78,10 +80,18 @@ TEST_F(CliHistoryTest, ListsNewestFirstWithEachFilter) {
     EXPECT_EQ(History({}).Json()["snapshots"][1]["accepted"], 2);
 }
 
+// The kept codes are 20 bytes, which today's rule refuses: the export says
+// so, and writes them only when told to.
 TEST_F(CliHistoryTest, ShowsAndExportsOneSnapshot) {
     const int id = History({"--group", "2"}).Json()["snapshots"][0]["id"];
     const std::string file = Dir() / "restored.txt";
-    const clitest::CliRun run = History({"--show", std::to_string(id), "--export", file});
+    const clitest::CliRun refused = History({"--show", std::to_string(id), "--export", file});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_NE(refused.err.find("快照中有 2 条记录不符合规则，未导出"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const clitest::CliRun run =
+        History({"--show", std::to_string(id), "--export", file, "--allow-invalid"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json records = run.Json()["snapshot"]["records"];
     ASSERT_EQ(records.size(), 2u);

@@ -553,12 +553,15 @@ TEST_F(RecordViewTest, EnterOnARealDeletionQuestionDeletesNothing) {
         prompts::SetAskHandler({});
         wxTimer timer;
         int ticks = 0;
-        timer.Bind(wxEVT_TIMER, [&ticks](wxTimerEvent&) {
+        int escapes = 0;
+        timer.Bind(wxEVT_TIMER, [&ticks, &escapes](wxTimerEvent&) {
             wxUIActionSimulator input;
-            if (++ticks == 5)
+            if (++ticks == 5) {
                 input.Char(WXK_RETURN);
-            else if (ticks % 25 == 0)
+            } else if (ticks % 25 == 0) {
                 input.Char(WXK_ESCAPE); // any box still open after 5 s
+                ++escapes;
+            }
         });
         timer.Start(200);
         if (all)
@@ -566,6 +569,9 @@ TEST_F(RecordViewTest, EnterOnARealDeletionQuestionDeletesNothing) {
         else
             View()->OnDeleteGroup();
         timer.Stop();
+        // Enter closed the box (Escape, which also deletes nothing, was not
+        // needed), and it answered No.
+        EXPECT_EQ(escapes, 0) << "the question did not take Enter";
         EXPECT_TRUE(ChangingCommands().empty());
         EXPECT_EQ(m_rig.Sim().Groups().size(), 2u);
         m_rig.Stop();

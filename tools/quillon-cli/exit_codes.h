@@ -9,7 +9,8 @@ enum ExitCode : int {
     kExitUsage = 2,        // bad arguments
     kExitInvalidInput = 3, // a file that is missing, unreadable or holds invalid records
     kExitPartialWrite = 4, // a write that stopped or was refused before every record was in
-    kExitPartialRead = 5,  // an export refused: the group was not read whole
+    kExitPartialRead = 5,  // an export or deletion refused: the group was not read whole
+    kExitHistory = 6,      // a deletion refused: its copy could not be kept in the history
 };
 
 } // namespace cli

@@ -4,6 +4,12 @@
 #include "history/archive.h"
 #include "history/archive_path.h"
 #include "records/record_file.h"
+#include "records/validation.h"
+#include "team/connect.h"
+#include "team/team_config.h"
+#include "team/team_error.h"
+#include "team/team_search.h"
+#include "team/team_settings.h"
 #include "text/cp936.h"
 #include "tools/quillon-cli/cli_log.h"
 #include "tools/quillon-cli/commands.h"
@@ -66,6 +72,8 @@ std::string SnapshotLine(const history::Snapshot& s) {
                        Text(s.label) + "  " + std::to_string(s.recordCount) + " 条";
     if (!s.port.empty())
         line += "  " + Text(s.port);
+    if (!s.operatorName.empty() || !s.computer.empty())
+        line += "  " + s.operatorName + "@" + s.computer;
     if (s.action == history::Action::Written)
         line +=
             "  发送 " + std::to_string(s.sent) + " 条，接受 " + std::to_string(s.accepted) + " 条";
@@ -125,19 +133,15 @@ std::optional<std::int64_t> ParseSize(const std::string& text) {
     return value;
 }
 
+std::optional<history::ListFilter> FilterOf(Reporter& report, const HistoryOptions& options,
+                                            int& status);
+
 int List(Reporter& report, history::Archive& archive, const HistoryOptions& options) {
-    history::ListFilter filter;
-    filter.group = options.group;
-    if (options.since) {
-        filter.since = ParseSince(*options.since);
-        if (!filter.since)
-            return report.Finish(kExitUsage,
-                                 "--since 须为 YYYY-MM-DD 或 \"YYYY-MM-DD HH:MM:SS\"：" +
-                                     *options.since);
-    }
-    if (options.barcode && !text::Utf8ToCp936(*options.barcode, filter.text))
-        return report.Finish(kExitUsage, "查找的文本含有代码页 936 无法表示的字符");
-    const std::vector<history::Snapshot> found = archive.List(filter);
+    int status = kExitOk;
+    const std::optional<history::ListFilter> filter = FilterOf(report, options, status);
+    if (!filter)
+        return status;
+    const std::vector<history::Snapshot> found = archive.List(*filter);
     nlohmann::json list = nlohmann::json::array();
     for (const history::Snapshot& s : found) {
         list.push_back(SnapshotJson(s));
@@ -149,11 +153,12 @@ int List(Reporter& report, history::Archive& archive, const HistoryOptions& opti
     return report.Finish(kExitOk);
 }
 
-int Show(Reporter& report, history::Archive& archive, const HistoryOptions& options) {
-    const std::optional<history::Snapshot> s = archive.Load(*options.show);
+// One snapshot with its records, exported when asked.
+int ShowSnapshot(Reporter& report, const std::optional<history::Snapshot>& s,
+                 const HistoryOptions& options) {
     if (!s)
         return report.Finish(kExitInvalidInput,
-                             "历史记录中没有编号为 " + std::to_string(*options.show) + " 的快照");
+                             "历史记录中没有编号为 " + *options.show + " 的快照");
     nlohmann::json snapshot = SnapshotJson(*s);
     nlohmann::json list = nlohmann::json::array();
     report.Say(SnapshotLine(*s));
@@ -170,6 +175,15 @@ int Show(Reporter& report, history::Archive& archive, const HistoryOptions& opti
         return report.Finish(kExitOk);
     const std::string& path = *options.exportPath;
     report.Data()["export"] = {{"file", path}, {"written", 0}};
+    // What was kept may not pass today's rule; the file would pass it on.
+    int invalid = 0;
+    for (const records::LockRecord& r : s->records)
+        invalid += records::CheckRecord(r).empty() ? 0 : 1;
+    report.Data()["invalid"] = invalid;
+    if (invalid > 0 && !options.allowInvalid)
+        return report.Finish(kExitInvalidInput, "快照中有 " + std::to_string(invalid) +
+                                                    " 条记录不符合规则，未导出（--allow-invalid "
+                                                    "仍导出）");
     std::string reason;
     if (!WriteFileSafely(path, records::ExportText(s->records), reason))
         return report.Finish(kExitInvalidInput,
@@ -178,6 +192,81 @@ int Show(Reporter& report, history::Archive& archive, const HistoryOptions& opti
     report.Data()["export"]["written"] = s->records.size();
     report.Say("已导出 " + std::to_string(s->records.size()) + " 条记录到文件：" + path);
     return report.Finish(kExitOk);
+}
+
+int Show(Reporter& report, history::Archive& archive, const HistoryOptions& options) {
+    const std::string& text = *options.show;
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != text.npos)
+        return report.Finish(kExitUsage, "--show 须为快照的编号：" + text);
+    return ShowSnapshot(report, archive.Load(std::stoll(text)), options);
+}
+
+// The filter of --group, --barcode and --since; nullopt (finished) when one
+// of them is malformed.
+std::optional<history::ListFilter> FilterOf(Reporter& report, const HistoryOptions& options,
+                                            int& status) {
+    history::ListFilter filter;
+    filter.group = options.group;
+    if (options.since) {
+        filter.since = ParseSince(*options.since);
+        if (!filter.since) {
+            status =
+                report.Finish(kExitUsage, "--since 须为 YYYY-MM-DD 或 \"YYYY-MM-DD HH:MM:SS\"：" +
+                                              *options.since);
+            return std::nullopt;
+        }
+    }
+    if (options.barcode && !text::Utf8ToCp936(*options.barcode, filter.text)) {
+        status = report.Finish(kExitUsage, "查找的文本含有代码页 936 无法表示的字符");
+        return std::nullopt;
+    }
+    return filter;
+}
+
+// The team archive: the same listing and showing, whoever uploaded them.
+int Team(Reporter& report, const HistoryOptions& options) {
+    const std::string conninfo = team::ConfiguredConnInfo();
+    if (conninfo.empty())
+        return report.Finish(kExitInvalidInput,
+                             "没有设置团队档案的连接（quillon-cli team configure）");
+    try {
+        const team::TeamSettings settings = team::ParseSettings(conninfo);
+        if (settings.weakTls)
+            report.Note(team::WeakTlsText(settings));
+        const team::Connection conn = team::Connect(settings);
+        if (options.show) {
+            std::optional<history::Snapshot> s;
+            if (auto found = team::LoadTeamSnapshot(conn.get(), *options.show)) {
+                s = std::move(found->snapshot);
+                report.Data()["uploaded_by"] = found->uploadedBy;
+            }
+            return ShowSnapshot(report, s, options);
+        }
+        int status = kExitOk;
+        const std::optional<history::ListFilter> local = FilterOf(report, options, status);
+        if (!local)
+            return status;
+        team::TeamFilter filter;
+        filter.text = local->text;
+        filter.group = local->group;
+        filter.since = local->since;
+        nlohmann::json list = nlohmann::json::array();
+        const std::vector<team::TeamSnapshot> found = team::SearchTeam(conn.get(), filter);
+        for (const team::TeamSnapshot& t : found) {
+            nlohmann::json json = SnapshotJson(t.snapshot);
+            json["uploaded_by"] = t.uploadedBy;
+            list.push_back(std::move(json));
+            report.Say(t.snapshot.uuid + "  " + SnapshotLine(t.snapshot));
+        }
+        if (found.empty())
+            report.Say("没有符合条件的快照");
+        report.Data()["snapshots"] = std::move(list);
+        return report.Finish(kExitOk);
+    } catch (const team::SettingsError& e) {
+        return report.Finish(kExitInvalidInput, std::string("连接字符串有误：") + e.what());
+    } catch (const team::TeamError& e) {
+        return report.Finish(kExitDevice, std::string("无法连接服务器：") + e.what());
+    }
 }
 
 int Retention(Reporter& report, history::Archive& archive, const HistoryOptions& options) {
@@ -207,7 +296,9 @@ int Retention(Reporter& report, history::Archive& archive, const HistoryOptions&
 
 int RunHistory(const GlobalOptions& options, const HistoryOptions& history) {
     Reporter report("history", options.json);
-    const std::string path = history.archive ? *history.archive : history::DefaultArchivePath();
+    if (history.team)
+        return Team(report, history);
+    const std::string path = options.archive ? *options.archive : history::DefaultArchivePath();
     report.Data()["archive"] = path;
     if (path.empty())
         return report.Finish(kExitInvalidInput, "没有用户数据目录，找不到历史记录档案");

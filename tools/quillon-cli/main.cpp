@@ -54,7 +54,8 @@ bool HasJsonFlag(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Quillon 命令行工具：读取、检查、写入和删除解锁器中的电子锁记录。\n"
-                 "退出状态：0 成功，1 解锁器故障，2 用法错误，3 输入无效，4 部分写入。",
+                 "退出状态：0 成功，1 解锁器故障，2 用法错误，3 输入无效，4 部分写入，\n"
+                 "5 未完整读取，6 删除前无法存入历史记录。",
                  "quillon-cli"};
     UseChineseLabels(app);
     app.option_defaults()->group("选项");
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
     app.add_flag("-q,--quiet", options.quiet, "不在标准错误上显示进度");
     app.add_option("--log-dir", logDir, "操作日志 log.txt 所在的目录（默认与程序相同）")
         ->type_name("DIR");
+    app.add_option("--archive", options.archive,
+                   "历史记录档案（默认为用户数据目录中的 history.sqlite3）")
+        ->type_name("FILE");
+    app.add_flag("--no-history", options.noHistory,
+                 "不把读取、写入和删除的记录存入历史记录（删除前也不保存副本）");
 
     const CLI::Validator groupNumber(CheckGroupNumber, "", "group number");
     int group = 0;
@@ -115,8 +121,12 @@ int main(int argc, char** argv) {
         ->check(groupNumber)
         ->type_name("GROUP");
     deleteGroup->add_flag("--yes", confirmed, "确认删除（缺少时不向解锁器发送任何命令）");
+    bool deleteAnyway = false;
+    const char* const deleteAnywayText = "存入历史记录的副本中有无法识别的行时仍删除";
+    deleteGroup->add_flag("--allow-partial", deleteAnyway, deleteAnywayText);
     CLI::App* deleteAll = app.add_subcommand("delete-all", "删除解锁器中的所有分组和记录");
     deleteAll->add_flag("--yes", confirmed, "确认删除（缺少时不向解锁器发送任何命令）");
+    deleteAll->add_flag("--allow-partial", deleteAnyway, deleteAnywayText);
 
     cli::HistoryOptions history;
     CLI::App* historyCmd = app.add_subcommand(
@@ -129,11 +139,18 @@ int main(int argc, char** argv) {
         ->type_name("TEXT");
     historyCmd->add_option("--since", history.since, "只列出此后的快照（YYYY-MM-DD[ HH:MM:SS]）")
         ->type_name("TEXT");
+    historyCmd->add_flag("--team", history.team, "在团队档案（所有操作员上传的快照）中查找");
     CLI::Option* show =
-        historyCmd->add_option("--show", history.show, "显示一个快照及其记录")->type_name("ID");
-    historyCmd->add_option("--export", history.exportPath, "把 --show 的快照导出到文件")
-        ->needs(show)
-        ->type_name("FILE");
+        historyCmd
+            ->add_option("--show", history.show, "显示一个快照及其记录（团队档案中为其 UUID）")
+            ->type_name("ID");
+    CLI::Option* historyExport =
+        historyCmd->add_option("--export", history.exportPath, "把 --show 的快照导出到文件")
+            ->needs(show)
+            ->type_name("FILE");
+    historyCmd
+        ->add_flag("--allow-invalid", history.allowInvalid, "快照中有不符合规则的记录时仍导出")
+        ->needs(historyExport);
     historyCmd->add_option("--prune-days", history.pruneDays, "保留天数（默认 365），并立即清理")
         ->check(CLI::Range(1, 100000))
         ->type_name("INT");
@@ -141,16 +158,36 @@ int main(int argc, char** argv) {
         ->add_option("--max-size", history.maxSize,
                      "档案最大字节数，可带 K/M/G（默认 1G），并立即清理")
         ->type_name("TEXT");
-    historyCmd
-        ->add_option("--archive", history.archive,
-                     "历史记录档案（默认为用户数据目录中的 history.sqlite3）")
-        ->type_name("FILE");
+
+    cli::TeamOptions team;
+    CLI::App* teamCmd =
+        app.add_subcommand("team", "团队档案：所有操作员共享的 PostgreSQL 历史记录");
+    teamCmd->require_subcommand(1, 1);
+    teamCmd->add_option("--conninfo", team.conninfo, "这次使用的连接字符串（例如管理员的）")
+        ->type_name("CONNINFO");
+    CLI::App* teamConfigure = teamCmd->add_subcommand(
+        "configure", "设置团队档案的连接字符串（存入程序的设置；\"\" 取消）");
+    teamConfigure->add_option("CONNINFO", team.configure, "libpq 连接字符串，不含密码")->required();
+    teamCmd->add_subcommand("init", "以管理员身份在服务器上建立或升级团队档案")->callback([&team] {
+        team.init = true;
+    });
+    teamCmd->add_subcommand("status", "连接服务器，报告结构版本和等待上传的快照数")
+        ->callback([&team] { team.status = true; });
+    teamCmd->add_subcommand("sync", "立即上传等待上传的快照")->callback([&team] {
+        team.sync = true;
+    });
+    CLI::App* teamPrune = teamCmd->add_subcommand("prune", "以管理员身份删除团队档案中的旧快照");
+    teamPrune->add_option("--older-than", team.pruneDays, "删除最后一次出现在此天数之前的快照")
+        ->required()
+        ->check(CLI::Range(1, 100000))
+        ->type_name("DAYS");
 
     for (CLI::App* sub : app.get_subcommands({})) {
         sub->group("子命令");
         sub->get_help_ptr()->group("选项");
         sub->footer("通用选项 --json、-q/--quiet、--log-dir DIR 可写在子命令之前或之后。\n"
-                    "退出状态：0 成功，1 解锁器故障，2 用法错误，3 输入无效，4 部分写入。");
+                    "退出状态：0 成功，1 解锁器故障，2 用法错误，3 输入无效，4 部分写入，\n"
+                    "5 未完整读取，6 删除前无法存入历史记录。");
     }
 
     try {
@@ -186,8 +223,10 @@ int main(int argc, char** argv) {
     if (*write)
         return cli::RunWrite(options, group, file, !noVerify);
     if (*deleteGroup)
-        return cli::RunDeleteGroup(options, group, confirmed);
+        return cli::RunDeleteGroup(options, group, confirmed, deleteAnyway);
     if (*historyCmd)
         return cli::RunHistory(options, history);
-    return cli::RunDeleteAll(options, confirmed);
+    if (*teamCmd)
+        return cli::RunTeam(options, team);
+    return cli::RunDeleteAll(options, confirmed, deleteAnyway);
 }

@@ -1,5 +1,6 @@
 // groups and records: what the unlocker holds, and the export of a group.
 #include "records/record_file.h"
+#include "tools/quillon-cli/cli_history.h"
 #include "records/reply_text.h"
 #include "records/validation.h"
 #include "tools/quillon-cli/cli_log.h"
@@ -102,12 +103,19 @@ int RunRecords(const GlobalOptions& options, int group,
     if (!connection)
         return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
+    CliHistory history(options, report);
+    history.SetPort(connection->port);
     ShowActivity("正在读取第 " + std::to_string(group) + " 组…", !options.quiet);
     transfer::LinkedUnlocker unlocker;
     const transfer::GroupRecordsRead read = transfer::ReadGroupRecords(unlocker, group);
     if (!read.status.Ok())
         return report.Finish(kExitDevice, read.status.outOfMemory ? transfer::kOutOfMemoryText
                                                                   : transfer::kReadFailedText);
+    history::Snapshot kept;
+    kept.action = history::Action::Read;
+    kept.group = group;
+    kept.records = read.rows;
+    history.Keep(std::move(kept));
 
     const std::vector<records::LockRecord>& rows = read.rows;
     nlohmann::json list = nlohmann::json::array();

@@ -1,5 +1,6 @@
 // check and write: an import-format file validated offline, and written into
 // a group of the unlocker one record at a time.
+#include "tools/quillon-cli/cli_history.h"
 #include "tools/quillon-cli/cli_log.h"
 #include "tools/quillon-cli/commands.h"
 #include "tools/quillon-cli/import_file.h"
@@ -11,6 +12,7 @@
 #include "transfer/transfers.h"
 
 #include <csignal>
+#include <ctime>
 
 namespace cli {
 
@@ -114,6 +116,8 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
     if (!connection)
         return report.Finish(kExitDevice, ConnectFailedText());
     report.Data()["port"] = connection->port;
+    CliHistory history(options, report);
+    history.SetPort(connection->port);
     LogWrite();
 
     // The program's write rule, one line at a time with progress; an
@@ -138,7 +142,26 @@ int RunWrite(const GlobalOptions& options, int group, const std::string& file, b
             return g_interrupted == 0;
         };
         transfer::LinkedUnlocker unlocker;
+        // Noted before the first line: a write cut off is told by the
+        // program at its next start.
+        history::WriteNote note;
+        note.group = group;
+        note.port = connection->port;
+        note.recordCount = static_cast<int>(total);
+        note.startedAt = static_cast<std::int64_t>(std::time(nullptr));
+        const std::optional<std::int64_t> journal = history.BeginWrite(note);
         outcome = transfer::WriteGroup(unlocker, group, records, write);
+        history.EndWrite(journal);
+    }
+    if (!outcome.flushFailed) {
+        history::Snapshot sent;
+        sent.action = history::Action::Written;
+        sent.group = group;
+        sent.filePath = file;
+        sent.sent = outcome.sent;
+        sent.accepted = outcome.accepted;
+        sent.records = records;
+        history.Keep(std::move(sent));
     }
     if (outcome.flushFailed)
         return report.Finish(kExitDevice, transfer::FlushFailedText(group));
