@@ -9,6 +9,8 @@
 #include "app/screenshot_mode.h"
 #include "history/history_keeper.h"
 #include "oplog/oplog.h"
+#include "team/team_config.h"
+#include "team/team_link.h"
 #include "text/cp936.h"
 
 #include <wx/config.h>
@@ -116,6 +118,10 @@ bool CQuillonApp::OnInit() {
 
     // The record history; one that cannot be used is told at its first use.
     history_keeper::Open();
+    // The team archive, when one is configured: what the history keeps is
+    // uploaded on a worker thread.
+    team::ProgramTeamLink().Start(team::ConfiguredConnInfo(), history_keeper::TheKeeper().Path());
+    history_keeper::TheKeeper().OnStored([] { team::ProgramTeamLink().Notify(); });
 
     wxConfigBase::Get(); // per-user settings under Norvane-Harlo/Quillon; none of our own
 

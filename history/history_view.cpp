@@ -1,5 +1,6 @@
 #include "history/history_view.h"
 
+#include "app/device_task.h"
 #include "app/prompts.h"
 #include "app/toolkit/gui_button.h"
 #include "app/toolkit/gui_draw_layer.h"
@@ -12,10 +13,16 @@
 #include "records/record_file_io.h"
 #include "records/record_rows.h"
 #include "records/validation.h"
+#include "team/connect.h"
+#include "team/team_config.h"
+#include "team/team_link.h"
+#include "team/team_search.h"
 #include "text/cp936.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/textdlg.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -61,8 +68,15 @@ records::Unrepresentable RawBytesOf(const records::LockRecord& r) {
 
 CHistoryView::CHistoryView(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE),
-      m_searchTimer(this) {
+      m_searchTimer(this), m_teamTimer(this) {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
+    const wxString scopes[] = {Ui("本机"), Ui("团队")};
+    auto* scope =
+        new wxChoice(this, IDC_HISTORY_SCOPE, wxDefaultPosition, wxDefaultSize, 2, scopes);
+    scope->SetSelection(0);
+    top->Add(new wxStaticText(this, wxID_STATIC, Ui("范围：")), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    top->Add(scope, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
     top->Add(new wxStaticText(this, wxID_STATIC, Ui("查找条码或授权码：")), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     m_search = new wxTextCtrl(this, IDC_HISTORY_SEARCH, wxString(), wxDefaultPosition,
@@ -82,15 +96,21 @@ CHistoryView::CHistoryView(wxWindow* parent)
     bottom->Add(
         new CGuiButton(this, IDC_HISTORY_RESTORE, Ui("载入到列表"), wxDefaultPosition, buttonSize),
         0, wxRIGHT, 10);
+    bottom->Add(new CGuiButton(this, IDC_HISTORY_TEAM_SETTINGS, Ui("团队设置…"), wxDefaultPosition,
+                               buttonSize),
+                0, wxRIGHT, 10);
     m_status = new wxStaticText(this, IDC_HISTORY_STATUS, wxString(), wxDefaultPosition,
                                 wxDefaultSize, wxST_NO_AUTORESIZE);
     bottom->Add(m_status, 1, wxALIGN_CENTER_VERTICAL);
+    m_teamStatus = new wxStaticText(this, IDC_HISTORY_TEAM_STATUS, wxString(), wxDefaultPosition,
+                                    wxDefaultSize, wxST_NO_AUTORESIZE);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(top, 0, wxEXPAND | wxALL, 8);
     column->Add(m_snapshots, 2, wxEXPAND | wxLEFT | wxRIGHT, 8);
     column->Add(m_records, 3, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-    column->Add(bottom, 0, wxEXPAND | wxALL, 8);
+    column->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    column->Add(m_teamStatus, 0, wxEXPAND | wxALL, 8);
     SetSizer(column);
 
     m_search->Bind(wxEVT_TEXT,
@@ -99,7 +119,17 @@ CHistoryView::CHistoryView(wxWindow* parent)
         m_searchTimer.Stop();
         Search();
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Search(); });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+        if (event.GetTimer().GetId() == m_teamTimer.GetId())
+            UpdateTeamStatus();
+        else
+            Search();
+    });
+    scope->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        SetScope(event.GetSelection() == 1 ? Scope::Team : Scope::Local);
+    });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTeamSettings(); }, IDC_HISTORY_TEAM_SETTINGS);
     m_snapshots->Bind(wxEVT_LIST_ITEM_SELECTED,
                       [this](wxListEvent& event) { ShowSnapshot(event.GetIndex()); });
     Bind(
@@ -109,7 +139,7 @@ CHistoryView::CHistoryView(wxWindow* parent)
 }
 
 void CHistoryView::OnInitialUpdate() {
-    for (int id : {IDC_HISTORY_EXPORT, IDC_HISTORY_RESTORE}) {
+    for (int id : {IDC_HISTORY_EXPORT, IDC_HISTORY_RESTORE, IDC_HISTORY_TEAM_SETTINGS}) {
         if (auto* button = dynamic_cast<CGuiButton*>(FindWindow(id))) {
             button->SetCaption(button->GetLabel());
             button->SetStyleBorder(kFlatBorderStyle);
@@ -120,6 +150,8 @@ void CHistoryView::OnInitialUpdate() {
     m_records->ShowGridLines(true);
     m_records->EnableHeaderSort(true);
     Layout();
+    UpdateTeamStatus();
+    m_teamTimer.Start(1000);
     Search();
 }
 
@@ -128,6 +160,15 @@ void CHistoryView::Search() {
     m_records->DeleteRows(RS_ALL);
     m_listed.clear();
     m_shown.reset();
+    if (m_scope == Scope::Team) {
+        std::string text;
+        if (!records::CellToCp936(m_search->GetValue(), text)) {
+            SetStatus(Ui("没有找到"));
+            return;
+        }
+        SearchTeam(text);
+        return;
+    }
     history::Archive* archive = Archive();
     if (!archive) {
         SetStatus(Ui("历史记录档案不可用"));
@@ -146,6 +187,14 @@ void CHistoryView::Search() {
         SetStatus(Ui("历史记录档案不可用"));
         return;
     }
+    ListSnapshots();
+    wxString status = wxString::Format(Ui("共 %zu 个快照"), m_listed.size());
+    if (m_browseOnly)
+        status << Ui("（历史记录档案只能读取：可以查看和导出，新的操作不会记入）");
+    SetStatus(status);
+}
+
+void CHistoryView::ListSnapshots() {
     for (long n = 0; const history::Snapshot& s : m_listed) {
         const long item =
             m_snapshots->InsertItem(n++, wxString::FromUTF8(history::LocalTimeText(s.takenAt)));
@@ -158,10 +207,6 @@ void CHistoryView::Search() {
         m_snapshots->SetItem(item, 7, wxString::FromUTF8(s.computer));
         m_snapshots->SetItem(item, 8, DetailText(s));
     }
-    wxString status = wxString::Format(Ui("共 %zu 个快照"), m_listed.size());
-    if (m_browseOnly)
-        status << Ui("（历史记录档案只能读取：可以查看和导出，新的操作不会记入）");
-    SetStatus(status);
     if (!m_listed.empty())
         m_snapshots->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                   wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -170,14 +215,21 @@ void CHistoryView::Search() {
 void CHistoryView::ShowSnapshot(long index) {
     m_records->DeleteRows(RS_ALL);
     m_shown.reset();
-    history::Archive* archive = Archive();
-    if (!archive || index < 0 || index >= static_cast<long>(m_listed.size()))
+    if (index < 0 || index >= static_cast<long>(m_listed.size()))
         return;
-    try {
-        m_shown = archive->Load(m_listed[static_cast<std::size_t>(index)].id);
-    } catch (const std::exception& e) {
-        history_keeper::Fail(this, e.what());
-        return;
+    const history::Snapshot& listed = m_listed[static_cast<std::size_t>(index)];
+    if (m_scope == Scope::Team) {
+        m_shown = LoadTeamSnapshot(listed.uuid);
+    } else {
+        history::Archive* archive = Archive();
+        if (!archive)
+            return;
+        try {
+            m_shown = archive->Load(listed.id);
+        } catch (const std::exception& e) {
+            history_keeper::Fail(this, e.what());
+            return;
+        }
     }
     if (!m_shown) {
         SetStatus(Ui("该快照已不在历史记录中"));
@@ -261,4 +313,112 @@ void CHistoryView::SetStatus(const wxString& text) {
 
 wxString CHistoryView::GetStatusText() const {
     return m_status->GetLabel();
+}
+
+void CHistoryView::SetScope(Scope scope) {
+    m_scope = scope;
+    if (auto* choice = dynamic_cast<wxChoice*>(FindWindow(IDC_HISTORY_SCOPE)))
+        choice->SetSelection(scope == Scope::Team ? 1 : 0);
+    Search();
+}
+
+void CHistoryView::SearchTeam(const std::string& text) {
+    const std::optional<team::TeamSettings>& settings = team::ProgramTeamLink().Settings();
+    if (!settings) {
+        SetStatus(Ui("没有设置团队档案的连接：请点击“团队设置…”"));
+        return;
+    }
+    team::TeamFilter filter;
+    filter.text = text;
+    std::vector<team::TeamSnapshot> found;
+    std::string failure;
+    RunDeviceTask(this, Ui("正在查找团队档案…"), [&] {
+        try {
+            const team::Connection conn = team::Connect(*settings);
+            found = team::SearchTeam(conn.get(), filter);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        return 0;
+    });
+    if (!failure.empty()) {
+        SetStatus(Ui("无法连接服务器：") + wxString::FromUTF8(failure));
+        return;
+    }
+    for (team::TeamSnapshot& t : found) {
+        if (t.snapshot.filePath.empty() && t.snapshot.action != history::Action::Written)
+            t.snapshot.filePath = "上传者 " + t.uploadedBy;
+        m_listed.push_back(std::move(t.snapshot));
+    }
+    ListSnapshots();
+    SetStatus(wxString::Format(Ui("团队档案中共 %zu 个快照"), m_listed.size()));
+}
+
+std::optional<history::Snapshot> CHistoryView::LoadTeamSnapshot(const std::string& uuid) {
+    const std::optional<team::TeamSettings>& settings = team::ProgramTeamLink().Settings();
+    if (!settings)
+        return std::nullopt;
+    std::optional<team::TeamSnapshot> loaded;
+    std::string failure;
+    RunDeviceTask(this, Ui("正在读取团队档案…"), [&] {
+        try {
+            const team::Connection conn = team::Connect(*settings);
+            loaded = team::LoadTeamSnapshot(conn.get(), uuid);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        return 0;
+    });
+    if (!failure.empty())
+        SetStatus(Ui("无法连接服务器：") + wxString::FromUTF8(failure));
+    if (!loaded)
+        return std::nullopt;
+    return std::move(loaded->snapshot);
+}
+
+void CHistoryView::OnTeamSettings() {
+    wxTextEntryDialog ask(this,
+                          Ui("团队档案的 libpq 连接字符串，例如\n"
+                             "host=records.example dbname=quillon user=op17\n"
+                             "（不含密码：密码在 libpq 的密码文件中；留空则不使用团队档案）"),
+                          Ui("团队设置"), wxString::FromUTF8(team::ConfiguredConnInfo()));
+    if (ask.ShowModal() != wxID_OK)
+        return;
+    const std::string conninfo = ask.GetValue().Trim().Trim(false).utf8_string();
+    if (!conninfo.empty()) {
+        try {
+            const team::TeamSettings settings = team::ParseSettings(conninfo);
+            if (settings.weakTls)
+                prompts::Tell(Ui("警告：") + wxString::FromUTF8(team::WeakTlsText(settings)), this);
+        } catch (const team::SettingsError& e) {
+            prompts::Tell(Ui("连接字符串有误：") + wxString::FromUTF8(e.what()), this);
+            return;
+        }
+    }
+    if (!team::StoreConnInfo(conninfo)) {
+        prompts::Tell(Ui("无法写入程序的设置"), this);
+        return;
+    }
+    team::ProgramTeamLink().Start(conninfo, history_keeper::TheKeeper().Path());
+    UpdateTeamStatus();
+}
+
+void CHistoryView::UpdateTeamStatus() {
+    const team::TeamLink& link = team::ProgramTeamLink();
+    wxString text;
+    if (!link.ConfigError().empty())
+        text = Ui("团队档案：连接字符串有误：") + wxString::FromUTF8(link.ConfigError());
+    else if (!link.Settings())
+        text = Ui("团队档案：未设置");
+    else {
+        text = Ui("团队档案：") + wxString::FromUTF8(team::StatusText(link.Status()));
+        if (link.Settings()->weakTls)
+            text << Ui("  警告：") << wxString::FromUTF8(team::WeakTlsText(*link.Settings()));
+    }
+    if (m_teamStatus->GetLabel() != text)
+        m_teamStatus->SetLabel(text);
+}
+
+wxString CHistoryView::GetTeamStatusText() const {
+    return m_teamStatus->GetLabel();
 }

@@ -29,6 +29,9 @@ enum HistoryViewControl : int {
     IDC_HISTORY_EXPORT = 2004,
     IDC_HISTORY_RESTORE = 2005,
     IDC_HISTORY_STATUS = 2006,
+    IDC_HISTORY_SCOPE = 2007,
+    IDC_HISTORY_TEAM_SETTINGS = 2008,
+    IDC_HISTORY_TEAM_STATUS = 2009,
 };
 
 class CHistoryView : public wxPanel {
@@ -49,6 +52,12 @@ public:
     void ShowSnapshot(long index);
     void OnExport();
     void OnRestore();
+    // 本机 (the local archive) or 团队 (the team archive on the server).
+    enum class Scope { Local, Team };
+    void SetScope(Scope scope);
+    Scope GetScope() const { return m_scope; }
+    // 团队设置…: the team archive's connection string.
+    void OnTeamSettings();
 
     // For the tests.
     wxTextCtrl* GetSearchBox() const { return m_search; }
@@ -57,18 +66,29 @@ public:
     const std::vector<history::Snapshot>& Listed() const { return m_listed; }
     const std::optional<history::Snapshot>& Shown() const { return m_shown; }
     wxString GetStatusText() const;
+    wxString GetTeamStatusText() const;
 
 private:
     void SetStatus(const wxString& text);
     // The keeper's archive, or the same file opened to be read only when it
     // cannot be written; null when it cannot be opened at all.
     history::Archive* Archive();
+    // The team archive's part of Search and ShowSnapshot, on a worker thread
+    // behind the progress dialog.
+    void SearchTeam(const std::string& text);
+    // Fills the snapshot list from m_listed.
+    void ListSnapshots();
+    std::optional<history::Snapshot> LoadTeamSnapshot(const std::string& uuid);
+    void UpdateTeamStatus();
 
     wxTextCtrl* m_search = nullptr;
     wxListCtrl* m_snapshots = nullptr;
     CGridListCtrl* m_records = nullptr;
     wxStaticText* m_status = nullptr;
+    wxStaticText* m_teamStatus = nullptr;
     wxTimer m_searchTimer; // searches a moment after the last key
+    wxTimer m_teamTimer;   // the upload state, once a second
+    Scope m_scope = Scope::Local;
     std::vector<history::Snapshot> m_listed;
     std::optional<history::Snapshot> m_shown; // with its records
     int m_invalid = 0;                        // of m_shown's records

@@ -80,15 +80,12 @@ std::string WeakTlsText(const TeamSettings& settings) {
     if (!settings.weakTls)
         return {};
     if (mode == "verify-ca")
-        return "sslmode=verify-ca: the server's certificate is checked, but not that it was made "
-               "for this server's name; any server with a certificate of the same authority can "
-               "pose as the team archive";
+        return "sslmode=verify-ca：只检查服务器证书的签发机构，不检查证书是否属于该服务器；"
+               "同一机构签发证书的任何服务器都可冒充团队档案。";
     if (mode == "require")
-        return "sslmode=require: the connection is encrypted, but the server's certificate is not "
-               "checked; another machine on the way can pose as the team archive";
+        return "sslmode=require：连接已加密，但不检查服务器证书；途中的其他计算机可冒充团队档案。";
     return "sslmode=" + mode +
-           ": the connection may not be encrypted at all; passwords and records can be read and "
-           "changed on the way";
+           "：连接可能完全不加密，途中可读取或篡改密码和记录。请使用 sslmode=verify-full。";
 }
 
 } // namespace team

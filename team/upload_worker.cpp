@@ -39,17 +39,17 @@ std::string StatusText(const UploadStatus& status) {
     using State = UploadStatus::State;
     switch (status.state) {
     case State::Starting:
-        return "connecting to the team archive";
+        return "正在连接服务器…";
     case State::Synced:
-        return "synced";
+        return "已同步";
     case State::Waiting:
-        return std::to_string(status.pending) + " snapshot(s) to upload";
+        return "等待上传 " + std::to_string(status.pending) + " 个快照";
     case State::Unreachable:
-        return "cannot reach the team archive (" + std::to_string(status.pending) +
-               " snapshot(s) to upload): " + status.reason;
+        return "无法连接服务器：" + status.reason + "（等待上传 " + std::to_string(status.pending) +
+               " 个快照）";
     case State::Failed:
-        return "the team archive refused (" + std::to_string(status.pending) +
-               " snapshot(s) to upload): " + status.reason;
+        return "服务器拒收：" + status.reason + "（等待上传 " + std::to_string(status.pending) +
+               " 个快照）";
     }
     return {};
 }

@@ -60,7 +60,7 @@ TEST(UploadWorkerTest, DrainsOnceTheServerAnswersAgainEachSnapshotOnce) {
     EXPECT_EQ(status.pending, 3);
     EXPECT_NE(status.reason.find("127.0.0.1"), std::string::npos) << status.reason;
     EXPECT_EQ(status.reason.find('\n'), std::string::npos);
-    EXPECT_NE(team::StatusText(status).find("cannot reach"), std::string::npos);
+    EXPECT_NE(team::StatusText(status).find("无法连接服务器"), std::string::npos);
 
     // A new snapshot while waiting to try again: counted, not yet sent.
     snapshots.push_back(MakeSnapshot(token + "3", 50));
