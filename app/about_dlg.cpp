@@ -4,7 +4,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/form_layout.h"
+#include "ui/toolkit/form_layout.h"
 #include "res/icons.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent)

@@ -2,8 +2,8 @@
 
 #include <wx/stattext.h>
 
-#include "app/form_layout.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/form_layout.h"
+#include "ui/toolkit/gui_draw_layer.h"
 
 wxString CAboutView::ContactText() {
     return wxString::FromUTF8("本软件由 Norvane-Harlo 开发并提供技术支持\r\n"

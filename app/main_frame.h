@@ -13,9 +13,9 @@
 
 #include "app/app_paths.h"
 #include "app/library_binding.h"
-#include "app/port_watcher.h"
-#include "app/toolkit/gui_frame_wnd.h"
-#include "app/unlocker_bindings.h"
+#include "presence/port_watcher.h"
+#include "ui/toolkit/gui_frame_wnd.h"
+#include "ui/bindings/unlocker_bindings.h"
 
 class CGOut;
 namespace history {

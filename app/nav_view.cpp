@@ -1,7 +1,7 @@
 #include "app/nav_view.h"
 
-#include "app/toolkit/gui_folder.h"
-#include "app/toolkit/gui_image_strip.h"
+#include "ui/toolkit/gui_folder.h"
+#include "ui/toolkit/gui_image_strip.h"
 
 namespace {
 

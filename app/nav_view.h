@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "app/toolkit/gui_out_look.h"
-#include "app/toolkit/gui_out_look_view.h"
+#include "ui/toolkit/gui_out_look.h"
+#include "ui/toolkit/gui_out_look_view.h"
 
 class CGOut : public CGuiOutLookView {
 public:

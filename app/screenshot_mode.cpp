@@ -1,6 +1,6 @@
 #include "app/screenshot_mode.h"
 
-#include "app/prompts.h"
+#include "ui/prompts/prompts.h"
 
 #include <cstdio>
 

@@ -5,5 +5,5 @@ add_library(quillon_views_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/about_view.cpp
     ${CMAKE_CURRENT_LIST_DIR}/about_dlg.cpp
 )
-target_link_libraries(quillon_views_shell PUBLIC quillon_appkit quillon_toolkit quillon_res quillon_wx
+target_link_libraries(quillon_views_shell PUBLIC quillon_prompts quillon_toolkit quillon_res quillon_wx
     PRIVATE quillon_warnings)

@@ -1,6 +1,6 @@
 #include "history/history_keeper.h"
 
-#include "app/prompts.h"
+#include "ui/prompts/prompts.h"
 #include "history/archive.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"

@@ -1,9 +1,9 @@
 #include "oplog/log_view.h"
 
-#include "app/form_layout.h"
-#include "app/prompts.h"
-#include "app/toolkit/gui_button.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/form_layout.h"
+#include "ui/prompts/prompts.h"
+#include "ui/toolkit/gui_button.h"
+#include "ui/toolkit/gui_draw_layer.h"
 #include "oplog/log_line.h"
 #include "oplog/log_loader.h"
 #include "oplog/oplog.h"

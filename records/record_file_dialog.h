@@ -3,7 +3,7 @@
 // the record view and the history view.
 #pragma once
 
-#include "app/prompts.h"
+#include "ui/prompts/prompts.h"
 #include "records/record_file_io.h"
 
 #include <string>

@@ -13,6 +13,12 @@ int InsertRecordRow(CGridListCtrl& list, int index, const LockRecord& record) {
     return row;
 }
 
+ColorRef ValidationRowColour(std::size_t rowIndex, bool valid) {
+    if (!valid)
+        return kInvalidRowColour;
+    return rowIndex % 2 == 0 ? kValidEvenRowColour : kValidOddRowColour;
+}
+
 void ColourRecordRow(CGridListCtrl& list, int row, bool valid) {
     list.SetCellBkColor(row, -1, ValidationRowColour(static_cast<std::size_t>(row), valid), true);
 }

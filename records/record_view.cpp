@@ -3,10 +3,10 @@
 // record_view_transfers.cpp.
 #include "records/record_view.h"
 
-#include "app/form_layout.h"
-#include "app/prompts.h"
-#include "app/toolkit/gui_button.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/form_layout.h"
+#include "ui/prompts/prompts.h"
+#include "ui/toolkit/gui_button.h"
+#include "ui/toolkit/gui_draw_layer.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"
 #include "records/record_rows.h"

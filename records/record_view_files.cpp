@@ -2,8 +2,8 @@
 // record file, and exporting the list to one.
 #include "records/record_view.h"
 
-#include "app/device_task.h"
-#include "app/prompts.h"
+#include "ui/prompts/device_task.h"
+#include "ui/prompts/prompts.h"
 #include "oplog/oplog.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"

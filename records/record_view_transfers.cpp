@@ -2,13 +2,14 @@
 // unlocker, and the changes made by hand (manual entry, edits, deletion).
 #include "records/record_view.h"
 
-#include "app/device_task.h"
-#include "app/prompts.h"
-#include "app/unlocker_bindings.h"
+#include "ui/prompts/device_task.h"
+#include "ui/prompts/prompts.h"
+#include "ui/bindings/unlocker_bindings.h"
 #include "history/history_keeper.h"
 #include "oplog/oplog.h"
 #include "records/cell_text.h"
 #include "records/lock_record.h"
+#include "records/record_rows.h"
 #include "records/validation.h"
 #include "text/cp936.h"
 #include "transfer/operator_texts.h"

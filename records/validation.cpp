@@ -106,12 +106,6 @@ std::string FieldErrorsText(const std::vector<FieldError>& errors) {
     return joined;
 }
 
-ColorRef ValidationRowColour(std::size_t rowIndex, bool valid) {
-    if (!valid)
-        return kInvalidRowColour;
-    return rowIndex % 2 == 0 ? kValidEvenRowColour : kValidOddRowColour;
-}
-
 std::string InvalidCountText(int count) {
     return text::ToCp936("有 " + std::to_string(count) + " 个电子锁的信息有误！");
 }

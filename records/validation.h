@@ -8,7 +8,6 @@
 #pragma once
 
 #include "records/lock_record.h"
-#include "ui/reportlist/grid_row_colors.h"
 
 #include <cstddef>
 #include <string>
@@ -65,15 +64,6 @@ bool IsValidRecord(const LockRecord& record, Unrepresentable unrepresentable = {
 std::string FieldErrorText(const FieldError& error);
 // All errors' texts joined by "；" (empty for no errors).
 std::string FieldErrorsText(const std::vector<FieldError>& errors);
-
-// Whole-row background colours (0x00BBGGRR): valid rows alternate white and
-// light yellow by row index, invalid rows are orange; a row just added by
-// manual entry is light green until the next validation.
-constexpr ColorRef kValidEvenRowColour = 0xFFFFFF;
-constexpr ColorRef kValidOddRowColour = 0xC0FFFF;
-constexpr ColorRef kInvalidRowColour = 0x64C8FF;
-constexpr ColorRef kManualRowColour = 0xF0FFF0;
-ColorRef ValidationRowColour(std::size_t rowIndex, bool valid);
 
 // "有 %d 个电子锁的信息有误！" with the count of invalid records.
 std::string InvalidCountText(int count);

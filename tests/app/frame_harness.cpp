@@ -1,6 +1,6 @@
 #include "frame_harness.h"
 
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/toolkit/gui_tool_button.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 
 #include "app/main_frame.h"
 #include "app/nav_view.h"
-#include "app/prompts.h"
+#include "ui/prompts/prompts.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 
 #include <gtest/gtest.h>

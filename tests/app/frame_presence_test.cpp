@@ -5,8 +5,8 @@
 // removed from the watched port directory, the real frame and library.
 #include "frame_harness.h"
 
-#include "app/device_task.h"
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/prompts/device_task.h"
+#include "ui/toolkit/gui_tool_button.h"
 #include "records/record_view.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 

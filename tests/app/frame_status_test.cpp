@@ -2,8 +2,8 @@
 // simulated unlocker.
 #include "frame_harness.h"
 
-#include "app/toolkit/gui_mini_tool.h"
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/toolkit/gui_mini_tool.h"
+#include "ui/toolkit/gui_tool_button.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // window, clearing and exporting. Prompts are answered by handlers.
 #include "cp936.h"
 
-#include "app/prompts.h"
-#include "app/toolkit/gui_button.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/prompts/prompts.h"
+#include "ui/toolkit/gui_button.h"
+#include "ui/toolkit/gui_draw_layer.h"
 #include "oplog/log_loader.h"
 #include "oplog/log_view.h"
 #include "oplog/oplog.h"

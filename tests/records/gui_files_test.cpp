@@ -2,6 +2,7 @@
 // with the file dialogs answered by the test.
 #include "gui_view_fixture.h"
 
+#include "records/record_rows.h"
 #include "records/validation.h"
 #include "tests/common/files.h"
 

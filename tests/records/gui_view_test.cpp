@@ -3,6 +3,7 @@
 // group deletion, the unsaved-work question, keys and layout.
 #include "gui_view_fixture.h"
 
+#include "records/record_rows.h"
 #include "records/validation.h"
 #include "text/cp936.h"
 
@@ -709,4 +710,14 @@ TEST_F(RecordViewTest, KeysReadDeleteAndTabReachesEveryButton) {
          {IDC_SAVE_FILE, IDC_MANUAL_ENTRY, IDC_DELETE_RECORD, IDC_READ_LOCKS, IDC_IMPORT_AUTH_CODES,
           IDC_WRITE_UNLOCKER, IDC_DELETE_GROUP, IDC_DELETE_ALL_GROUPS})
         EXPECT_TRUE(reached.count(id)) << id;
+}
+
+// The rule behind the rows' colours.
+TEST(RecordRows, RowColours) {
+    // Three rows, the second invalid: white, orange, white.
+    EXPECT_EQ(records::ValidationRowColour(0, true), 0xFFFFFFu);
+    EXPECT_EQ(records::ValidationRowColour(1, false), 0x64C8FFu);
+    EXPECT_EQ(records::ValidationRowColour(2, true), 0xFFFFFFu);
+    EXPECT_EQ(records::ValidationRowColour(3, true), 0xC0FFFFu);
+    EXPECT_EQ(records::ValidationRowColour(0, false), 0x64C8FFu);
 }

@@ -118,12 +118,3 @@ TEST(Validation, InvalidCountText) {
     EXPECT_EQ(InvalidCountText(1), Cp936("有 1 个电子锁的信息有误！"));
     EXPECT_EQ(InvalidCountText(12), Cp936("有 12 个电子锁的信息有误！"));
 }
-
-TEST(Validation, RowColours) {
-    // Three rows, the second invalid: white, orange, white.
-    EXPECT_EQ(ValidationRowColour(0, true), 0xFFFFFFu);
-    EXPECT_EQ(ValidationRowColour(1, false), 0x64C8FFu);
-    EXPECT_EQ(ValidationRowColour(2, true), 0xFFFFFFu);
-    EXPECT_EQ(ValidationRowColour(3, true), 0xC0FFFFu);
-    EXPECT_EQ(ValidationRowColour(0, false), 0x64C8FFu);
-}

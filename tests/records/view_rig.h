@@ -8,8 +8,8 @@
 #pragma once
 
 #include "app/library_binding.h"
-#include "app/prompts.h"
-#include "app/unlocker_bindings.h"
+#include "ui/prompts/prompts.h"
+#include "ui/bindings/unlocker_bindings.h"
 #include "records/record_view.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 

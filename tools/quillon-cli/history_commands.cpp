@@ -6,7 +6,7 @@
 #include "records/record_file.h"
 #include "records/validation.h"
 #include "team/connect.h"
-#include "team/team_config.h"
+#include "settings/team_config.h"
 #include "team/team_error.h"
 #include "team/team_search.h"
 #include "team/team_settings.h"

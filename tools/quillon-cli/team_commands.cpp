@@ -6,7 +6,7 @@
 #include "team/connect.h"
 #include "team/outbox_upload.h"
 #include "team/server_schema.h"
-#include "team/team_config.h"
+#include "settings/team_config.h"
 #include "team/team_error.h"
 #include "team/team_settings.h"
 #include "tools/quillon-cli/commands.h"

@@ -1,6 +1,6 @@
 #include "tools/quillon-cli/unlocker.h"
 
-#include "app/port_watcher.h"
+#include "presence/port_watcher.h"
 #include "linklib/vaultix.h"
 #include "transfer/operator_texts.h"
 

@@ -1,7 +1,7 @@
 // wait: until an unlocker answers, for scripts run when a device is plugged
 // in. Between tries the command sleeps until a serial port appears (the
 // program's port watcher) or, in case a change was missed, a while passes.
-#include "app/port_watcher.h"
+#include "presence/port_watcher.h"
 #include "tools/quillon-cli/commands.h"
 #include "tools/quillon-cli/progress.h"
 #include "tools/quillon-cli/reporter.h"

@@ -4,13 +4,13 @@
 #include "app/about_dlg.h"
 #include "app/about_view.h"
 #include "app/nav_view.h"
-#include "app/toolkit/gui_cap_out_bar.h"
-#include "app/toolkit/gui_command.h"
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_folder.h"
-#include "app/toolkit/gui_frame_wnd.h"
-#include "app/toolkit/gui_mini_splitter.h"
-#include "app/toolkit/gui_mini_tool.h"
+#include "ui/toolkit/gui_cap_out_bar.h"
+#include "ui/toolkit/gui_command.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_folder.h"
+#include "ui/toolkit/gui_frame_wnd.h"
+#include "ui/toolkit/gui_mini_splitter.h"
+#include "ui/toolkit/gui_mini_tool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/toolkit/gui_image_strip.h"
+#include "ui/toolkit/gui_image_strip.h"
 
 #include "res/icons.h"
 

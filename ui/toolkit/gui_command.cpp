@@ -1,4 +1,4 @@
-#include "app/toolkit/gui_command.h"
+#include "ui/toolkit/gui_command.h"
 
 #include <wx/event.h>
 #include <wx/toplevel.h>

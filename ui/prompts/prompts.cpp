@@ -1,4 +1,4 @@
-#include "app/prompts.h"
+#include "ui/prompts/prompts.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>

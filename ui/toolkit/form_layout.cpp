@@ -1,4 +1,4 @@
-#include "app/form_layout.h"
+#include "ui/toolkit/form_layout.h"
 
 #include <wx/window.h>
 

@@ -1,7 +1,7 @@
-#include "app/toolkit/gui_out_look_view.h"
+#include "ui/toolkit/gui_out_look_view.h"
 
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_folder.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_folder.h"
 
 bool CGuiOutLookView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                              const wxSize& size) {

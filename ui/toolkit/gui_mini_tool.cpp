@@ -1,10 +1,10 @@
-#include "app/toolkit/gui_mini_tool.h"
+#include "ui/toolkit/gui_mini_tool.h"
 
 #include <wx/dcbuffer.h>
 
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_image_strip.h"
-#include "app/toolkit/gui_mini_splitter.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_image_strip.h"
+#include "ui/toolkit/gui_mini_splitter.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "app/toolkit/gui_cap_out_bar.h"
+#include "ui/toolkit/gui_cap_out_bar.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
 
-#include "app/toolkit/gui_command.h"
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_frame_wnd.h"
-#include "app/toolkit/gui_mini_splitter.h"
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/toolkit/gui_command.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_frame_wnd.h"
+#include "ui/toolkit/gui_mini_splitter.h"
+#include "ui/toolkit/gui_tool_button.h"
 #include "res/icons.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/port_watcher.h"
+#include "presence/port_watcher.h"
 
 #include "linklib/posix_port_table.h"
 

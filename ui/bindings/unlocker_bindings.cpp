@@ -1,4 +1,4 @@
-#include "app/unlocker_bindings.h"
+#include "ui/bindings/unlocker_bindings.h"
 
 #include <wx/app.h>
 #include <wx/window.h>

@@ -1,4 +1,4 @@
-#include "app/toolkit/accessible_text.h"
+#include "ui/toolkit/accessible_text.h"
 
 #include <wx/window.h>
 

@@ -1,4 +1,4 @@
-#include "team/team_config.h"
+#include "settings/team_config.h"
 
 #include <wx/config.h>
 

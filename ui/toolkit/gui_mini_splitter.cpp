@@ -1,9 +1,9 @@
-#include "app/toolkit/gui_mini_splitter.h"
+#include "ui/toolkit/gui_mini_splitter.h"
 
 #include <wx/dcbuffer.h>
 
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_mini_tool.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_mini_tool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/toolkit/gui_button.h"
+#include "ui/toolkit/gui_button.h"
 
 CGuiButton::CGuiButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                        const wxSize& size)

@@ -1,4 +1,4 @@
-#include "app/device_task.h"
+#include "ui/prompts/device_task.h"
 
 #include <chrono>
 #include <future>

@@ -1,9 +1,9 @@
-#include "app/toolkit/gui_folder.h"
+#include "ui/toolkit/gui_folder.h"
 
 #include <wx/dcbuffer.h>
 
-#include "app/toolkit/gui_draw_layer.h"
-#include "app/toolkit/gui_out_look.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_out_look.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/toolkit/gui_frame_wnd.h"
+#include "ui/toolkit/gui_frame_wnd.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "app/toolkit/gui_cap_out_bar.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_cap_out_bar.h"
+#include "ui/toolkit/gui_draw_layer.h"
 
 CGuiFrameWnd::CGuiFrameWnd(wxWindow* parent, wxWindowID id, const wxString& title,
                            const wxPoint& pos, const wxSize& size, long style)

@@ -1,4 +1,4 @@
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_draw_layer.h"
 
 #include <algorithm>
 

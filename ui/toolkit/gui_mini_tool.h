@@ -11,7 +11,7 @@
 
 #include <wx/window.h>
 
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/toolkit/gui_tool_button.h"
 
 class CGuiMiniTool : public wxWindow {
 public:

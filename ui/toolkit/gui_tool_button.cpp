@@ -1,12 +1,12 @@
-#include "app/toolkit/gui_tool_button.h"
+#include "ui/toolkit/gui_tool_button.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
 
-#include "app/toolkit/accessible_text.h"
-#include "app/toolkit/gui_command.h"
-#include "app/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/accessible_text.h"
+#include "ui/toolkit/gui_command.h"
+#include "ui/toolkit/gui_draw_layer.h"
 
 namespace {
 
