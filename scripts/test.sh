@@ -16,7 +16,8 @@
 #             AddressSanitizer and UndefinedBehaviorSanitizer; the unit,
 #             device and team tests;
 #   package   build/ packed as the Debian package, installed, checked with
-#             lintian and run once (scripts/package.sh --check;
+#             lintian and run once, and the Windows program's screenshot
+#             made under wine64 (win/screenshot.sh; scripts/package.sh --check;
 #             QUILLON_SKIP_PACKAGE=1 leaves it out);
 #   fuzz      every fuzz target for 20 s (where clang with libFuzzer is here).
 # A failed stage does not stop the ones after it (unless they need what it
@@ -92,7 +93,16 @@ if [ "${QUILLON_SKIP_PACKAGE:-}" = "1" ]; then
 elif [ ! -x build/bin/Quillon ]; then
     skip package "the build failed"
 else
-    stage package env QUILLON_SKIP_DEPS=1 QUILLON_BUILD_DIR=build scripts/package.sh --check
+    # And the Windows program, installed by its installer and started from
+    # Program Files under wine64 (every machine runs that), saves a picture
+    # of its window: the script that makes the guide's Windows screenshot
+    # keeps working.
+    package() {
+        env QUILLON_SKIP_DEPS=1 QUILLON_BUILD_DIR=build scripts/package.sh --check || return 1
+        [ "$win32_program" = "ON" ] || return 0
+        win/screenshot.sh build win64 build/screenshot-windows.png
+    }
+    stage package package
 fi
 
 # build-fuzz/: a separate clang configuration with libFuzzer, AddressSanitizer

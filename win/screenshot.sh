@@ -5,10 +5,13 @@
 # scripts/sample-unlocker-state.sh), under Xvfb; the program saves its window
 # once the first group's records are shown (screenshot mode, as a BMP file:
 # the Windows wx has no PNG support), and this script turns it into a PNG.
-# Usage: win/screenshot.sh [BUILD_DIR [win32|win64]]   (default build and
-# win32, the program operators install; win64 takes the 64-bit twin, for
-# machines that cannot run 32-bit programs. Needs BUILD_DIR/bin/unlocker-sim
-# and BUILD_DIR/<twin>/bin/Quillon-*setup.exe)
+# Usage: win/screenshot.sh [BUILD_DIR [win32|win64 [OUT.png]]]   (default
+# build and win32, the program operators install; win64 takes the 64-bit
+# twin, for machines that cannot run 32-bit programs; OUT.png defaults to
+# docs/screenshot-windows.png. Needs BUILD_DIR/bin/unlocker-sim and
+# BUILD_DIR/<twin>/bin/Quillon-*setup.exe). scripts/test.sh runs it in its
+# package stage, so that it keeps working. The program gets 180 s to show
+# its window; a program that never does fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -17,10 +20,10 @@ twin=${2:-win32}
 case "$twin" in
     win32) wine=/usr/lib/wine/wine ;;
     win64) wine=/usr/lib/wine/wine64 ;;
-    *) echo "usage: win/screenshot.sh [BUILD_DIR [win32|win64]]" >&2; exit 2 ;;
+    *) echo "usage: win/screenshot.sh [BUILD_DIR [win32|win64 [OUT.png]]]" >&2; exit 2 ;;
 esac
 setup=$(ls "$build/$twin"/bin/Quillon-*setup.exe | head -n1)
-out=$PWD/docs/screenshot-windows.png
+out=$(realpath -m "${3:-docs/screenshot-windows.png}")
 
 work=$(mktemp -d /tmp/quillon-winshot-XXXXXX)
 cleanup() {
@@ -40,14 +43,23 @@ DISPLAY="" "$wine" wineboot -i >/dev/null 2>&1
 wineserver -w
 find "$WINEPREFIX/dosdevices" -maxdepth 1 -type l -name 'com*' -delete
 "$wine" "$setup" /S
+# The wine session of the installer has no display: its desktop process would
+# stay and serve the program too, which then gets no window at all ("no
+# driver could be loaded") and waits for ever. The program starts a session
+# of its own, on the display of xvfb-run.
+wineserver -k 2>/dev/null || true
+wineserver -w
 
 scripts/sample-unlocker-state.sh "$work/state.txt"
 quillon_start_sim "$work/sim.log" \
     "$build/bin/unlocker-sim" --link "$WINEPREFIX/dosdevices/com3" --state "$work/state.txt"
 quillon_wait_for_port
 
-QUILLON_SCREENSHOT='C:\quillon-window.bmp' xvfb-run -a -s "-screen 0 1280x800x24" \
-    "$wine" 'C:\Program Files\Quillon\Quillon.exe'
+if ! QUILLON_SCREENSHOT='C:\quillon-window.bmp' timeout 180 \
+    xvfb-run -a -s "-screen 0 1280x800x24" "$wine" 'C:\Program Files\Quillon\Quillon.exe'; then
+    echo "win/screenshot.sh: Quillon.exe did not save its window within 180 s" >&2
+    exit 1
+fi
 
 python3 - "$WINEPREFIX/drive_c/quillon-window.bmp" "$out" <<'PY'
 import struct, sys, zlib
