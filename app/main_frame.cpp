@@ -2,16 +2,8 @@
 
 #include "app/about_dlg.h"
 #include "app/about_view.h"
-#include "ui/prompts/device_task.h"
 #include "app/nav_view.h"
-#include "ui/prompts/prompts.h"
 #include "app/screenshot_mode.h"
-#include "ui/toolkit/gui_cap_out_bar.h"
-#include "ui/toolkit/gui_draw_layer.h"
-#include "ui/toolkit/gui_folder.h"
-#include "ui/toolkit/gui_mini_splitter.h"
-#include "ui/toolkit/gui_mini_tool.h"
-#include "ui/toolkit/gui_tool_button.h"
 #include "history/history_keeper.h"
 #include "history/history_view.h"
 #include "oplog/log_view.h"
@@ -20,6 +12,15 @@
 #include "text/cp936.h"
 #include "transfer/operator_texts.h"
 #include "transfer/transfers.h"
+#include "ui/prompts/device_task.h"
+#include "ui/prompts/prompts.h"
+#include "ui/toolkit/gui_cap_out_bar.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/gui_folder.h"
+#include "ui/toolkit/gui_mini_splitter.h"
+#include "ui/toolkit/gui_mini_tool.h"
+#include "ui/toolkit/gui_tool_button.h"
+#include "ui/toolkit/ui_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +62,7 @@ constexpr int kVersionFieldSize = 16;
 
 const unsigned int kStatusIndicators[] = {0, 59137, 59138, 59139};
 
-wxString U8(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using ui::Ui;
 
 // Texts from the unlocker are code page 936 bytes; shown without losing any.
 wxString FromDevice(const char* field) {
@@ -102,7 +101,7 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
       m_screenshotTimer(this, kScreenshotTimer), m_settleTimer(this, kSettleTimer),
       m_closePortTimer(this, kClosePortTimer), m_presenceTimer(this, kPresenceTimer) {
     if (!m_library.Load(libraryDirectory)) {
-        prompts::Ask({nullptr, U8("无法加载解锁器动态链接库文件，请重新安装！"), U8("错误"),
+        prompts::Ask({nullptr, Ui("无法加载解锁器动态链接库文件，请重新安装！"), Ui("错误"),
                       prompts::Buttons::Ok, prompts::Icon::Error});
         ExitProcess(-1);
     }
@@ -187,15 +186,15 @@ bool CMainFrame::CreateCaptionBar() {
         tool->SetColorCaption(kCaptionBlue);
     }
 
-    m_toolConnection->SetCaption(U8("连接状态："), 0);
-    m_toolConnection->AddButton(kNotConnectedImage, kIdConnectionButton, nullptr, U8("未连接"),
-                                U8("电子锁解锁器连接状态"));
+    m_toolConnection->SetCaption(Ui("连接状态："), 0);
+    m_toolConnection->AddButton(kNotConnectedImage, kIdConnectionButton, nullptr, Ui("未连接"),
+                                Ui("电子锁解锁器连接状态"));
     m_toolConnection->AutoSize();
 
-    m_toolDevice->SetCaption(U8("电池电量："), 0);
-    m_toolDevice->AddButton(-1, kIdBatteryButton, nullptr, U8(" 未知"),
-                            U8("电子锁解锁器的电池电量"));
-    m_toolDevice->AddButton(-1, kIdVersionButton, nullptr, U8(" "), U8("电子锁解锁器的软件版本"));
+    m_toolDevice->SetCaption(Ui("电池电量："), 0);
+    m_toolDevice->AddButton(-1, kIdBatteryButton, nullptr, Ui(" 未知"),
+                            Ui("电子锁解锁器的电池电量"));
+    m_toolDevice->AddButton(-1, kIdVersionButton, nullptr, Ui(" "), Ui("电子锁解锁器的软件版本"));
     m_toolDevice->AutoSize();
 
     m_toolConnection->RecalLayout();
@@ -284,7 +283,7 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
     m_settleTimer.Stop();
     char port[kPortFieldSize] = {};
     char battery[kBatteryFieldSize] = {};
-    const wxString searching = U8("正在搜索解锁器…");
+    const wxString searching = Ui("正在搜索解锁器…");
     int result = RunDeviceTask(this, searching, [&] { return m_library.Connect(port, battery); });
     // The search opened a port of its own: a close still waiting for an
     // earlier one must not take it.
@@ -294,7 +293,7 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
     char version[kVersionFieldSize] = {};
     if (result == 0) {
         // An unlocker that hangs up right after the search is not connected.
-        result = RunDeviceTask(this, U8("正在读取解锁器的软件版本…"),
+        result = RunDeviceTask(this, Ui("正在读取解锁器的软件版本…"),
                                [&] { return m_library.GetVersion(version); });
         version[kVersionFieldSize - 1] = '\0';
         if (result != 0)
@@ -309,17 +308,17 @@ void CMainFrame::ConnectUnlocker(bool automatic) {
         if (automatic)
             return;
         // A port that is there but would not open is the likelier cause.
-        wxString failed = U8(transfer::kConnectFailedText);
+        wxString failed = Ui(transfer::kConnectFailedText);
         for (const std::string& problem : PortOpenProblems())
-            failed << "\n" << U8(problem.c_str());
+            failed << "\n" << Ui(problem.c_str());
         prompts::Tell(failed, this);
     } else {
         SetConnectedState(port, battery);
         if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
-            button->SetCaption(U8("   软件版本号: ") + FromDevice(version));
+            button->SetCaption(Ui("   软件版本号: ") + FromDevice(version));
         history_keeper::SetUnlocker(port, version);
         FitStatusTools();
-        prompts::Tell(U8("连接解锁器成功!"), this);
+        prompts::Tell(Ui("连接解锁器成功!"), this);
     }
     OnShowRecordView();
 }
@@ -398,7 +397,7 @@ void CMainFrame::SetConnectedState(const char* portField, const char* batteryFie
     m_strPort = FromDevice(portField);
     m_strBattery = BatteryText(batteryField);
     if (CGuiToolButton* button = GetStatusButton(kIdConnectionButton)) {
-        button->SetCaption(U8("已连接，通信串口：") + m_strPort);
+        button->SetCaption(Ui("已连接，通信串口：") + m_strPort);
         button->SethIcon(m_toolConnection->GetImagIcon(kConnectedImage));
     }
     if (CGuiToolButton* button = GetStatusButton(kIdBatteryButton))
@@ -409,13 +408,13 @@ void CMainFrame::SetDisconnectedState() {
     m_strPort.clear();
     m_strBattery.clear();
     if (CGuiToolButton* button = GetStatusButton(kIdConnectionButton)) {
-        button->SetCaption(U8("未连接"));
+        button->SetCaption(Ui("未连接"));
         button->SethIcon(m_toolConnection->GetImagIcon(kNotConnectedImage));
     }
     if (CGuiToolButton* button = GetStatusButton(kIdBatteryButton))
-        button->SetCaption(U8(" 未知"));
+        button->SetCaption(Ui(" 未知"));
     if (CGuiToolButton* button = GetStatusButton(kIdVersionButton))
-        button->SetCaption(U8(" "));
+        button->SetCaption(Ui(" "));
 }
 
 void CMainFrame::FitStatusTools() {

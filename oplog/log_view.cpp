@@ -1,17 +1,18 @@
 #include "oplog/log_view.h"
 
-#include "ui/toolkit/form_layout.h"
-#include "ui/prompts/prompts.h"
-#include "ui/toolkit/gui_button.h"
-#include "ui/toolkit/gui_draw_layer.h"
 #include "oplog/log_line.h"
 #include "oplog/log_loader.h"
 #include "oplog/oplog.h"
 #include "res/icons.h"
 #include "text/cp936.h"
+#include "ui/prompts/prompts.h"
 #include "ui/reportlist/grid_list_ctrl.h"
 #include "ui/reportlist/wx_text.h"
 #include "ui/reportlist/wx_values.h"
+#include "ui/toolkit/form_layout.h"
+#include "ui/toolkit/gui_button.h"
+#include "ui/toolkit/gui_draw_layer.h"
+#include "ui/toolkit/ui_text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,9 +50,7 @@ constexpr StyleBits kListShowSelAlways = kLvsReport | kLvsShowSelAlways; // 9
 // Grid lines, full-row selection, one-click activation, underlined hot item.
 constexpr StyleBits kListExtendedStyle = 0x861;
 
-wxString U8(const char* utf8) {
-    return wxString::FromUTF8(utf8);
-}
+using ui::Ui;
 
 // A path as the file functions take it: code page 936 (the system's ANSI
 // path strings) on Windows, the file-name encoding elsewhere - the form in
@@ -135,8 +134,8 @@ CLogView::CLogView(wxWindow* parent) : wxPanel(parent, wxID_ANY), m_timer(this, 
     const wxRect exportRect = DialogRect(this, 61, 187, 50, 14);
     const wxRect list = DialogRect(this, 7, 7, 199, 163);
     m_btnClear =
-        new CGuiButton(this, IDC_LOG_CLEAR, U8("清空"), clear.GetPosition(), clear.GetSize());
-    m_btnExport = new CGuiButton(this, IDC_LOG_EXPORT, U8("导出"), exportRect.GetPosition(),
+        new CGuiButton(this, IDC_LOG_CLEAR, Ui("清空"), clear.GetPosition(), clear.GetSize());
+    m_btnExport = new CGuiButton(this, IDC_LOG_EXPORT, Ui("导出"), exportRect.GetPosition(),
                                  exportRect.GetSize());
     m_listLog = new CGridListCtrl(this, IDC_LOG_LIST, &list, kListTemplateStyle);
     m_progress = new wxStaticText(this, wxID_ANY, wxString());
@@ -179,8 +178,8 @@ void CLogView::OnInitialUpdate() {
     m_listLog->ModifyStyle(0, kListShowSelAlways, 0);
     m_listLog->SetExtendedStyle(kListExtendedStyle);
     m_listLog->InsertColumn(0, wxString(), 0, kIconColumnWidth, -1);
-    m_listLog->InsertColumn(1, U8("时间"), 0, 220, -1);
-    m_listLog->InsertColumn(2, U8("内容"), 0, 900, -1);
+    m_listLog->InsertColumn(1, Ui("时间"), 0, 220, -1);
+    m_listLog->InsertColumn(2, Ui("内容"), 0, 900, -1);
 
     ReloadLog();
     m_timer.StartOnce(kLogRefreshMilliseconds);
@@ -299,7 +298,7 @@ void CLogView::OnRowsRead() {
     if (failed) {
         // Read whole again at the next change.
         m_head.reset();
-        m_progress->SetLabel(U8("读取日志失败！"));
+        m_progress->SetLabel(Ui("读取日志失败！"));
         m_progress->Show();
         LayoutControls(GetClientSize().GetWidth(), GetClientSize().GetHeight());
         return;
@@ -316,7 +315,7 @@ void CLogView::UpdateProgress() {
 }
 
 void CLogView::ShowProgress() {
-    m_progress->SetLabel(U8("正在读取日志… ") + wxString::Format("%d%%", m_loader->Percent()));
+    m_progress->SetLabel(Ui("正在读取日志… ") + wxString::Format("%d%%", m_loader->Percent()));
     m_progress->Show();
     LayoutControls(GetClientSize().GetWidth(), GetClientSize().GetHeight());
 }
@@ -332,7 +331,7 @@ void CLogView::OnExportLog() {
     request.parent = this;
     request.save = true;
     request.initialName = "log.txt";
-    request.filter = U8("日志文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||");
+    request.filter = Ui("日志文件 (*.txt)|*.txt|所有文件 (*.*)|*.*||");
     request.extension = "txt";
     const wxString chosen = prompts::ChooseFile(request);
     if (chosen.empty())
@@ -345,5 +344,5 @@ void CLogView::OnExportLog() {
     if (target == source || IsSameFile(source, target))
         return;
     if (target.empty() || !CopyWholeFile(source, target))
-        prompts::Tell(U8("导出日志失败！"), this);
+        prompts::Tell(Ui("导出日志失败！"), this);
 }

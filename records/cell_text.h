@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/toolkit/ui_text.h"
+
 #include <wx/string.h>
 
 namespace records {
@@ -24,8 +26,6 @@ bool CellToCp936(const wxString& cell, std::string& out);
 bool HoldsRawBytes(const wxString& cell);
 
 // A fixed interface text written as UTF-8 in the sources.
-inline wxString Ui(const char* utf8) {
-    return wxString::FromUTF8(utf8);
-}
+using ui::Ui;
 
 } // namespace records

@@ -1,5 +1,7 @@
 #include "ui/prompts/device_task.h"
 
+#include "ui/toolkit/ui_text.h"
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -19,9 +21,7 @@ constexpr auto kPulse = std::chrono::milliseconds(50);
 
 bool g_running = false;
 
-wxString U8(const char* text) {
-    return wxString::FromUTF8(text);
-}
+using ui::Ui;
 
 int SecondsSince(Clock::time_point start) {
     return static_cast<int>(
@@ -37,7 +37,7 @@ std::unique_ptr<wxGenericProgressDialog> MakeDialog(wxWindow* parent, const wxSt
                                                             wxPD_APP_MODAL | wxPD_AUTO_HIDE |
                                                                 (canStop ? wxPD_CAN_ABORT : 0));
     if (auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)))
-        cancel->SetLabel(U8("取消"));
+        cancel->SetLabel(Ui("取消"));
     return dialog;
 }
 
@@ -46,23 +46,23 @@ wxString CountedMessage(const wxString& what, const CountedWork& counted, int do
                         Clock::time_point start) {
     wxString message = what + "\n" + wxString::Format(counted.countFormat, done, counted.total);
     if (counted.stopRequested)
-        return message + "\n" + U8("正在停止：当前记录完成后停止…");
+        return message + "\n" + Ui("正在停止：当前记录完成后停止…");
     if (done >= counted.total)
         return message + "\n" + counted.finishing;
     if (done == 0)
-        return message + "\n" + U8("剩余时间：正在估算…");
+        return message + "\n" + Ui("剩余时间：正在估算…");
     const double perStep =
         std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(done);
     const int left = static_cast<int>(perStep * (counted.total - done) + 0.5);
-    return message + "\n" + U8("剩余时间：") + TimeLeftText(left);
+    return message + "\n" + Ui("剩余时间：") + TimeLeftText(left);
 }
 
 } // namespace
 
 wxString TimeLeftText(int seconds) {
     if (seconds < 60)
-        return wxString::Format(U8("约 %d 秒"), seconds < 1 ? 1 : seconds);
-    return wxString::Format(U8("约 %d 分 %d 秒"), seconds / 60, seconds % 60);
+        return wxString::Format(Ui("约 %d 秒"), seconds < 1 ? 1 : seconds);
+    return wxString::Format(Ui("约 %d 分 %d 秒"), seconds / 60, seconds % 60);
 }
 
 bool DeviceTaskRunning() {
@@ -108,7 +108,7 @@ int RunDeviceTask(wxWindow* parent, const wxString& what, const std::function<in
                 const int seconds = SecondsSince(start);
                 if (seconds != shown) {
                     shown = seconds;
-                    dialog->Pulse(what + "\n" + wxString::Format(U8("已用时间：%d 秒"), seconds));
+                    dialog->Pulse(what + "\n" + wxString::Format(Ui("已用时间：%d 秒"), seconds));
                 } else {
                     dialog->Pulse(); // runs the event loop: the window repaints
                 }

@@ -6,6 +6,7 @@ add_library(reportlist_wx STATIC
     ${CMAKE_CURRENT_LIST_DIR}/grid_events.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_cell_editor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_list_ctrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_row_insertion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/grid_row_states.cpp
 )
 target_link_libraries(reportlist_wx PUBLIC reportlist_core quillon_wx PRIVATE quillon_warnings)
