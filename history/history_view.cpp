@@ -322,30 +322,37 @@ void CHistoryView::SetScope(Scope scope) {
     Search();
 }
 
-void CHistoryView::SearchTeam(const std::string& text) {
+bool CHistoryView::OnServer(const wxString& what, const std::function<void(PGconn*)>& work) {
     const std::optional<team::TeamSettings>& settings = team::ProgramTeamLink().Settings();
     if (!settings) {
         SetStatus(Ui("没有设置团队档案的连接：请点击“团队设置…”"));
-        return;
+        return false;
     }
-    team::TeamFilter filter;
-    filter.text = text;
-    std::vector<team::TeamSnapshot> found;
     std::string failure;
-    RunDeviceTask(this, Ui("正在查找团队档案…"), [&] {
+    // A server far away must not freeze the window.
+    RunDeviceTask(this, what, [&] {
         try {
             const team::Connection conn = team::Connect(*settings);
-            found = team::SearchTeam(conn.get(), filter);
+            work(conn.get());
         } catch (const std::exception& e) {
             failure = e.what();
         }
         return 0;
     });
-    if (!failure.empty()) {
+    if (!failure.empty())
         SetStatus(Ui("无法连接服务器：") + wxString::FromUTF8(failure));
+    return failure.empty();
+}
+
+void CHistoryView::SearchTeam(const std::string& text) {
+    team::TeamFilter filter;
+    filter.text = text;
+    std::vector<team::TeamSnapshot> found;
+    if (!OnServer(Ui("正在查找团队档案…"),
+                  [&](PGconn* conn) { found = team::SearchTeam(conn, filter); }))
         return;
-    }
     for (team::TeamSnapshot& t : found) {
+        // Who uploaded it, where the list says what else there is to know.
         if (t.snapshot.filePath.empty() && t.snapshot.action != history::Action::Written)
             t.snapshot.filePath = "上传者 " + t.uploadedBy;
         m_listed.push_back(std::move(t.snapshot));
@@ -355,22 +362,9 @@ void CHistoryView::SearchTeam(const std::string& text) {
 }
 
 std::optional<history::Snapshot> CHistoryView::LoadTeamSnapshot(const std::string& uuid) {
-    const std::optional<team::TeamSettings>& settings = team::ProgramTeamLink().Settings();
-    if (!settings)
-        return std::nullopt;
     std::optional<team::TeamSnapshot> loaded;
-    std::string failure;
-    RunDeviceTask(this, Ui("正在读取团队档案…"), [&] {
-        try {
-            const team::Connection conn = team::Connect(*settings);
-            loaded = team::LoadTeamSnapshot(conn.get(), uuid);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        return 0;
-    });
-    if (!failure.empty())
-        SetStatus(Ui("无法连接服务器：") + wxString::FromUTF8(failure));
+    OnServer(Ui("正在读取团队档案…"),
+             [&](PGconn* conn) { loaded = team::LoadTeamSnapshot(conn, uuid); });
     if (!loaded)
         return std::nullopt;
     return std::move(loaded->snapshot);

@@ -21,6 +21,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
 class wxTextCtrl;
+struct pg_conn;
 
 enum HistoryViewControl : int {
     IDC_HISTORY_SEARCH = 2001,
@@ -73,8 +74,11 @@ private:
     // The keeper's archive, or the same file opened to be read only when it
     // cannot be written; null when it cannot be opened at all.
     history::Archive* Archive();
-    // The team archive's part of Search and ShowSnapshot, on a worker thread
-    // behind the progress dialog.
+    // Connects to the team archive and runs `work` on a worker thread behind
+    // the progress dialog saying `what`; false (and the status says why)
+    // when no team archive is set or it failed.
+    bool OnServer(const wxString& what, const std::function<void(pg_conn*)>& work);
+    // The team archive's part of Search and ShowSnapshot.
     void SearchTeam(const std::string& text);
     // Fills the snapshot list from m_listed.
     void ListSnapshots();

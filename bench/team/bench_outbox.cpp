@@ -5,6 +5,7 @@
 // to the server of `STATE` (bench/team/run-outbox.sh starts one), and the
 // outbox row alone.
 //   bench_outbox STATE
+#include "bench/team/server_state.h"
 #include "history/keeper.h"
 #include "team/connect.h"
 #include "team/server_schema.h"
@@ -25,16 +26,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::map<std::string, std::string> ReadState(const std::string& path) {
-    std::map<std::string, std::string> state;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            state[line.substr(0, eq)] = line.substr(eq + 1);
-    return state;
-}
 
 history::Snapshot Group(int n) {
     history::Snapshot s;
@@ -76,7 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_outbox STATE\n");
         return 2;
     }
-    std::map<std::string, std::string> state = ReadState(argv[1]);
+    std::map<std::string, std::string> state = ReadServerState(argv[1]);
     setenv("PGPASSFILE", state["pgpass"].c_str(), 1);
     const auto conninfo = [&state](const std::string& user) {
         return "host=" + state["host"] + " port=" + state["port"] + " dbname=" + state["database"] +

@@ -7,6 +7,7 @@
 // runs of each, the load's times and the sizes on disk.
 //
 //   bench_team STATE   (STATE: what tests/team/team_server.sh start wrote)
+#include "bench/team/server_state.h"
 #include "team/connect.h"
 #include "team/server_schema.h"
 #include "team/team_search.h"
@@ -38,16 +39,6 @@ double Milliseconds(Clock::duration d) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-std::map<std::string, std::string> ReadState(const char* path) {
-    std::map<std::string, std::string> state;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            state[line.substr(0, eq)] = line.substr(eq + 1);
-    return state;
 }
 
 std::string RandomUuid(std::mt19937_64& random) {
@@ -169,7 +160,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress while the load runs
-    std::map<std::string, std::string> state = ReadState(argv[1]);
+    std::map<std::string, std::string> state = ReadServerState(argv[1]);
     setenv("PGPASSFILE", state["pgpass"].c_str(), 1);
     const auto settings = [&](const char* user) {
         return team::ParseSettings("host=" + state["host"] + " port=" + state["port"] +

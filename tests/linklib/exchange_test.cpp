@@ -1,5 +1,6 @@
 // Exchanges over an open connection: the exact command bytes, the replies
 // handed back, the version answer, buffer limits and a misbehaving unlocker.
+#include "tests/common/long_lock_lines.h"
 #include "linklib/at_exchange.h"
 #include "tests/common/process_time.h"
 #include "linklib/serial_port.h"
@@ -12,25 +13,6 @@
 #include <vector>
 
 using ExchangeTest = SimulatedPorts;
-
-namespace {
-
-// Lock lines of `records` records of group 1, 138 bytes each (a 4,000-record
-// group is 552 KB).
-std::string LockLines(int records) {
-    std::string text;
-    for (int i = 0; i < records; ++i) {
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "1,BAR%013d,KFR-72LW/(72556)FNhAa-A2(WCCN)/OUTDOOR-UNIT-SERIES-2024-A1B2,1,"
-                      "5DE182633F830ADE0482F3D749BC%04d,2024-05-06 09:24:00,1\r\n",
-                      i, i % 10000);
-        text += line;
-    }
-    return text;
-}
-
-} // namespace
 
 TEST_F(ExchangeTest, EveryCommandGoesOutByteForByte) {
     auto& unlocker = AddUnlocker(2);
@@ -232,9 +214,10 @@ TEST_F(ExchangeTest, AReplyGivenUpIsReadOffBeforeTheNextCommand) {
         int (*read)(int size);
         int size;
     } cases[] = {
-        {"552 KB into 262,144 bytes", LockLines(4000) + "OK\r\n", 0,
+        {"552 KB into 262,144 bytes", test_lines::LongLockLines(4000) + "OK\r\n", 0,
          [](int size) { return vaultix_read_by_group_ext(1, buffer, size); }, 262144},
-        {"the 3 s limit passes mid-reply (8 KB at 19200 baud)", LockLines(60) + "OK\r\n", 19200,
+        {"the 3 s limit passes mid-reply (8 KB at 19200 baud)",
+         test_lines::LongLockLines(60) + "OK\r\n", 19200,
          [](int size) { return vaultix_read_by_group(1, buffer, size); }, 262144},
         {"a version longer than its 32-byte buffer", "+IVERSION: V1.23456789ABCDEFG\r\nOK\r\n", 0,
          [](int) { return vaultix_get_version(buffer); }, 16},

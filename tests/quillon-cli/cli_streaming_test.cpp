@@ -2,6 +2,7 @@
 // begun comes whole whatever the PC purges, big groups over fast and slow
 // links are read whole, and an export never passes part of a group off as
 // the whole.
+#include "tests/common/long_lock_lines.h"
 #include "tests/quillon-cli/cli_harness.h"
 #include "tools/unlocker-sim/unlocker_sim.h"
 
@@ -33,20 +34,6 @@ protected:
     std::unique_ptr<unlocker_sim::Simulator> m_sim;
 };
 
-// 138-byte lock lines of group 1: 4,000 of them are a 552 KB reply.
-std::string LockLines(int records) {
-    std::string text;
-    for (int i = 0; i < records; ++i) {
-        char line[160];
-        std::snprintf(line, sizeof line,
-                      "1,BAR%013d,KFR-72LW/(72556)FNhAa-A2(WCCN)/OUTDOOR-UNIT-SERIES-2024-A1B2,1,"
-                      "5DE182633F830ADE0482F3D749BC%04d,2024-05-06 09:24:00,1\r\n",
-                      i, i % 10000);
-        text += line;
-    }
-    return text;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -56,7 +43,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // The first read fills its 262,144-byte buffer; the library reads the rest of
 // the reply off, the retry with a larger buffer gets the whole group.
 TEST_F(CliStreamingTest, AGroupLargerThanTheFirstBufferIsReadWhole) {
-    auto& sim = StartWithRecordReply(LockLines(4000) + "OK\r\n");
+    auto& sim = StartWithRecordReply(test_lines::LongLockLines(4000) + "OK\r\n");
     const CliRun run = Cli({"records", "1", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json doc = run.Json();
@@ -68,7 +55,8 @@ TEST_F(CliStreamingTest, AGroupLargerThanTheFirstBufferIsReadWhole) {
 
 // A group with a line that cannot be read is not exported as if whole.
 TEST_F(CliStreamingTest, AnExportRefusesAGroupNotReadWhole) {
-    StartWithRecordReply(LockLines(3) + "1,CUT-SHORT,-,1\r\n" + LockLines(2) + "OK\r\n");
+    StartWithRecordReply(test_lines::LongLockLines(3) + "1,CUT-SHORT,-,1\r\n" +
+                         test_lines::LongLockLines(2) + "OK\r\n");
     const std::string file = Dir() / "g1.txt";
     const struct {
         std::vector<std::string> args;
