@@ -49,21 +49,7 @@ if [ -f "$folder/.complete" ]; then
     exit 0
 fi
 
-# apt-get source needs a deb-src entry (scripts/build-wx-mingw.sh adds the same one).
-if ! apt-cache showsrc "$source_package" 2>/dev/null | grep -q "^Version: $source_version\$"; then
-    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-        log "adding a deb-src entry for Debian 12"
-        quillon_as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-    fi
-    quillon_as_root apt-get update -qq
-fi
-
+quillon_ensure_deb_src "$source_package=$source_version"
 work=$(mktemp -d "$cache_parent/sqlite-amalgamation-$key.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log "cache miss ($folder); fetching $source_package $source_version"

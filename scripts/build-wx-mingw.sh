@@ -56,24 +56,6 @@ jobs=${QUILLON_WX_JOBS:-2}
 
 log() { echo "build-wx-mingw: $*" >&2; }
 
-# apt-get source needs a deb-src entry; Debian 12's images ship deb lines only.
-ensure_deb_src() {
-    if apt-cache showsrc "$wx_source_package" 2>/dev/null | grep -q "^Version: $wx_source_version\$"; then
-        return 0
-    fi
-    if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-        log "adding a deb-src entry for Debian 12"
-        quillon_as_root tee /etc/apt/sources.list.d/quillon-deb-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    fi
-    quillon_as_root apt-get update -qq
-}
-
 if ! command -v "$cxx" >/dev/null; then
     $only_cached && exit 1
     quillon_ensure_packages "$compiler_package"
@@ -114,7 +96,7 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 
-ensure_deb_src
+quillon_ensure_deb_src "$wx_source_package=$wx_source_version"
 work=$(mktemp -d "$cache_parent/wx-mingw-$key.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 start=$(date +%s)
