@@ -89,9 +89,11 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
 }
 
-# Whether apt knows source package $1 in version $2.
+# Whether apt knows source package $1 in version $2. grep reads to the end:
+# with -q it would stop early, and apt-cache's broken pipe would fail the
+# pipeline under pipefail.
 quillon_has_source() {
-    apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"
+    apt-cache showsrc "$1" 2>/dev/null | grep -Fx "Version: $2" >/dev/null
 }
 
 quillon_ensure_deb_src() {
