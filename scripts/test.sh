@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, in stages:
 #   deps      scripts/install-deps.sh (QUILLON_SKIP_DEPS=1 leaves it out);
-#   wx        wxWidgets for Windows, 32-bit and 64-bit, and SQLite's
-#             amalgamation (scripts/build-sqlite-amalgamation.sh), from their cache
-#             folders (a cold cache builds each once, 13 minutes or more);
+#   wx        wxWidgets for Windows, 32-bit and 64-bit, SQLite's amalgamation
+#             (scripts/build-sqlite-amalgamation.sh) and libpq with OpenSSL
+#             for both hosts (scripts/build-libpq-mingw.sh), from their cache
+#             folders (a cold cache builds each once: wx 13 minutes or more
+#             per host, libpq about 5);
 #   build     build/: all targets, warnings as errors, with the Windows DLL
 #             and program (Quillon.exe, installer, zip) cross-built twice,
 #             into build/win32/ (what operators install) and build/win64/
@@ -60,7 +62,11 @@ build_wx() {
         scripts/build-wx-mingw.sh --host "$host" >/dev/null || return 1
     done
     # SQLite for the program's record history, compiled into both twins.
-    scripts/build-sqlite-amalgamation.sh >/dev/null
+    scripts/build-sqlite-amalgamation.sh >/dev/null || return 1
+    # libpq and OpenSSL for the team archive, linked into each twin.
+    for host in i686-w64-mingw32 x86_64-w64-mingw32; do
+        scripts/build-libpq-mingw.sh --host "$host" >/dev/null || return 1
+    done
 }
 if [ "$win32_program" = "ON" ]; then
     stage wx build_wx || win32_program=OFF

@@ -1,8 +1,8 @@
-// The export and import tables of the cross-built vaultix.dll and
-// Quillon.exe, as the MinGW objdump reads them: exactly the twenty names
-// callers look up, the machine type of the build (32-bit x86 for what
-// operators install, x86-64 for the 64-bit twin), and nothing imported but the
-// platform's own DLLs.
+// The export and import tables of the cross-built vaultix.dll, Quillon.exe
+// and team-driver.exe, as the MinGW objdump reads them: exactly the twenty
+// names callers look up, the machine type of the build (32-bit x86 for what
+// operators install, x86-64 for the 64-bit twin), and nothing imported but
+// the platform's own DLLs.
 #include "linklib/export_table.h"
 
 #include <gtest/gtest.h>
@@ -101,13 +101,15 @@ TEST(Win32Dll, ExportsExactlyTheTwentyNames) {
 }
 
 // What Windows brings: no MinGW runtime (libgcc_s, libstdc++, libwinpthread)
-// and no zlib DLL beside the program or the library.
+// and no zlib, libpq or OpenSSL DLL beside the program or the library.
+// secur32 and crypt32 serve libpq's and OpenSSL's Windows parts.
 bool IsSystemDll(const std::string& dll) {
     static const std::set<std::string> system = {
-        "kernel32.dll", "msvcrt.dll",   "ntdll.dll",  "advapi32.dll", "user32.dll",   "gdi32.dll",
-        "comdlg32.dll", "winspool.drv", "winmm.dll",  "shell32.dll",  "comctl32.dll", "ole32.dll",
-        "oleaut32.dll", "uuid.dll",     "rpcrt4.dll", "uxtheme.dll",  "version.dll",  "wsock32.dll",
-        "shlwapi.dll",  "oleacc.dll",   "ws2_32.dll", "imm32.dll",    "setupapi.dll"};
+        "kernel32.dll", "msvcrt.dll",   "ntdll.dll",    "advapi32.dll", "user32.dll",
+        "gdi32.dll",    "comdlg32.dll", "winspool.drv", "winmm.dll",    "shell32.dll",
+        "comctl32.dll", "ole32.dll",    "oleaut32.dll", "uuid.dll",     "rpcrt4.dll",
+        "uxtheme.dll",  "version.dll",  "wsock32.dll",  "shlwapi.dll",  "oleacc.dll",
+        "ws2_32.dll",   "imm32.dll",    "setupapi.dll", "secur32.dll",  "crypt32.dll"};
     return system.count(Lower(dll)) != 0;
 }
 
@@ -132,6 +134,26 @@ TEST(Win32Program, IsAProgramOfTheBuildsMachineThatNeedsOnlyThePlatform) {
     EXPECT_FALSE(tables.imports.empty());
     for (const std::string& dll : tables.imports)
         EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
+}
+
+// The team archive with libpq and OpenSSL linked in, as the program will
+// have it: nothing but the platform's DLLs, and nothing of libpq exported.
+TEST(Win32Team, IsAProgramOfTheBuildsMachineThatNeedsOnlyThePlatform) {
+    const std::string program =
+        std::filesystem::path(QUILLON_VAULTIX_DLL).parent_path() / "team-driver.exe";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "no team-driver.exe in this build (libpq for Windows not cached)";
+    const PeTables tables = Parse(ObjdumpOutput(program));
+    EXPECT_EQ(tables.format, QUILLON_PE_FORMAT);
+    EXPECT_TRUE(tables.exports.empty());
+    std::set<std::string> imports;
+    for (const std::string& dll : tables.imports) {
+        EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
+        imports.insert(Lower(dll));
+    }
+    // Sockets and the Windows security packages reach libpq through these.
+    EXPECT_TRUE(imports.count("ws2_32.dll"));
+    EXPECT_TRUE(imports.count("secur32.dll"));
 }
 
 } // namespace

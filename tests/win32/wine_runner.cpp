@@ -21,9 +21,11 @@ namespace wine_runner {
 namespace {
 
 void ExecWine(const Settings& settings, const std::string& exe,
-              const std::vector<std::string>& args, int outFd) {
+              const std::vector<std::string>& args, int outFd, const Environment& environment) {
     if (chdir(settings.binDir.c_str()) != 0)
         _exit(126);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
     setenv("WINEPREFIX", settings.prefix.c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", kDllOverrides, 1);
@@ -101,7 +103,8 @@ void RemoveComLinks(const Settings& settings) {
 }
 
 ProgramRun RunProgram(const Settings& settings, const std::string& exe,
-                      const std::vector<std::string>& args, int timeoutSeconds) {
+                      const std::vector<std::string>& args, int timeoutSeconds,
+                      const Environment& environment) {
     ProgramRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -113,7 +116,7 @@ ProgramRun RunProgram(const Settings& settings, const std::string& exe,
         return run;
     }
     if (pid == 0)
-        ExecWine(settings, exe, args, fds[1]);
+        ExecWine(settings, exe, args, fds[1], environment);
     close(fds[1]);
     fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
 

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wine_runner {
@@ -65,10 +66,14 @@ struct ProgramRun {
     std::vector<Call> calls;
 };
 
+// Variables added to the program's environment (wine hands them on).
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs `exe` (a file in binDir) under wine with `args`; gives up and kills it
 // after `timeoutSeconds`.
 ProgramRun RunProgram(const Settings& settings, const std::string& exe,
-                      const std::vector<std::string>& args, int timeoutSeconds);
+                      const std::vector<std::string>& args, int timeoutSeconds,
+                      const Environment& environment = {});
 
 // Parses the driver's call lines; false for a line it cannot read.
 bool ParseCall(const std::string& line, Call* call);
