@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <string>
 
 namespace team {
 
@@ -30,11 +31,43 @@ std::string Quoted(const char* keyword, const std::string& value) {
     return out + "'";
 }
 
+bool IsUri(const std::string& conninfo) {
+    const std::size_t start = conninfo.find_first_not_of(" \t\r\n");
+    for (const char* scheme : {"postgresql://", "postgres://"})
+        if (conninfo.compare(start, std::char_traits<char>::length(scheme), scheme) == 0)
+            return true;
+    return false;
+}
+
+// In key=value form a backslash takes the next character as it is, so a
+// Windows path typed as on Windows (sslrootcert=C:\certs\ca.crt) would lose
+// its backslashes and name another file. Only the escapes someone writes on
+// purpose pass: \\, \' and a blank.
+void CheckBackslashes(const std::string& conninfo) {
+    if (IsUri(conninfo))
+        return;
+    for (std::size_t i = conninfo.find('\\'); i != std::string::npos;
+         i = conninfo.find('\\', i + 2)) {
+        if (i + 1 < conninfo.size() &&
+            (conninfo[i + 1] == '\\' || conninfo[i + 1] == '\'' || conninfo[i + 1] == ' '))
+            continue;
+        const std::string next = conninfo.substr(i + 1, 1);
+        const std::string example = next.empty() ? "(one at the end escapes nothing)"
+                                                 : "(\"\\" + next + "\" reads as \"" + next + "\")";
+        throw SettingsError("a backslash in the connection string takes the next character as "
+                            "it is " +
+                            example +
+                            ": write Windows paths with / (C:/certs/ca.crt) or doubled "
+                            "backslashes (C:\\\\certs\\\\ca.crt)");
+    }
+}
+
 } // namespace
 
 TeamSettings ParseSettings(const std::string& conninfo) {
     if (conninfo.find_first_not_of(" \t\r\n") == std::string::npos)
         throw SettingsError("no connection string given");
+    CheckBackslashes(conninfo);
     char* error = nullptr;
     ConninfoOptions options(PQconninfoParse(conninfo.c_str(), &error));
     if (!options) {

@@ -34,6 +34,25 @@ TEST(TeamSettingsTest, StrictTlsByDefaultWeakerOnlyWrittenOutAndNoPasswords) {
         {"host='unterminated", "cannot be read: unterminated quoted string", nullptr, false,
          nullptr},
         {"  ", "no connection string", nullptr, false, nullptr},
+        // Windows paths: with / or doubled backslashes; single ones would be
+        // eaten by libpq's parser, so they are refused with the way to write them.
+        // (sslmode is written out where accepted: the mode the program adds
+        // goes last, and sslrootcert would then read back before it.)
+        {"host=h sslmode=verify-full sslrootcert=C:/certs/ca.crt", nullptr, "verify-full", false,
+         "sslrootcert='C:/certs/ca.crt'"},
+        {"host=h sslmode=verify-full sslrootcert=C:\\\\certs\\\\ca.crt", nullptr, "verify-full",
+         false, "sslrootcert='C:\\\\certs\\\\ca.crt'"},
+        {"host=h sslmode=verify-full sslrootcert='C:\\\\My certs\\\\ca.crt'", nullptr,
+         "verify-full", false, "sslrootcert='C:\\\\My certs\\\\ca.crt'"},
+        {"host=h sslmode=verify-full sslrootcert=/home/op/my\\ certs/ca.crt", nullptr,
+         "verify-full", false, "sslrootcert='/home/op/my certs/ca.crt'"},
+        {"host=h sslrootcert=C:\\certs\\ca.crt",
+         "(\"\\c\" reads as \"c\"): write Windows paths with /", nullptr, false, nullptr},
+        {"host=h sslrootcert='C:\\certs\\ca.crt'", "doubled backslashes", nullptr, false, nullptr},
+        {"host=h sslrootcert=C:\\", "takes the next character", nullptr, false, nullptr},
+        // A URI takes a backslash as it is.
+        {"postgresql://h/quillon?sslmode=verify-full&sslrootcert=C:\\certs\\ca.crt", nullptr,
+         "verify-full", false, "sslrootcert='C:\\\\certs\\\\ca.crt'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
