@@ -136,8 +136,8 @@ TEST(Win32Program, IsAProgramOfTheBuildsMachineThatNeedsOnlyThePlatform) {
         EXPECT_TRUE(IsSystemDll(dll)) << "imports " << dll;
 }
 
-// The team archive with libpq and OpenSSL linked in, as the program will
-// have it: nothing but the platform's DLLs, and nothing of libpq exported.
+// The team archive with libpq and OpenSSL linked in, as in the program:
+// nothing but the platform's DLLs, and nothing of libpq exported.
 TEST(Win32Team, IsAProgramOfTheBuildsMachineThatNeedsOnlyThePlatform) {
     const std::string program =
         std::filesystem::path(QUILLON_VAULTIX_DLL).parent_path() / "team-driver.exe";
