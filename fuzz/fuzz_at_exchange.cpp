@@ -9,7 +9,7 @@
 // over a real pseudo terminal instead: the library opens the slave side as
 // COM7 (VAULTIX_PORT_DIR), and a thread playing the unlocker reads the
 // command on the master side and writes the fuzzer's bytes back. The time
-// limit is short so that inputs without a terminator stay cheap.
+// limits are short so that inputs without a terminator stay cheap.
 #include "fuzz/fuzz_check.h"
 #include "linklib/at_exchange.h"
 #include "linklib/serial_port.h"
@@ -34,7 +34,9 @@ namespace {
 
 constexpr int kPortNumber = 7;
 constexpr char kCommand[] = "AT+IREADGROUP\r\n";
-constexpr std::uint32_t kTimeLimitMs = 20;
+// A short exchange's rules, made quicker: 20 ms for the reply, 10 ms of
+// quiet, 60 ms in all (a reply given up is read off until then).
+constexpr ExchangeTiming kTiming{20, 10, 60, false};
 constexpr int kMaxReplySize = 300;
 // The pty's queue holds a few kilobytes; longer answers would block the
 // writer once the exchange stopped reading.
@@ -142,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int result = 0;
     if (replySize == 1) {
         // No room for a reply: nothing is sent, so no unlocker answers.
-        result = at_exchange(*g_port, kCommand, reply.get(), replySize, kTimeLimitMs);
+        result = at_exchange(*g_port, kCommand, reply.get(), replySize, kTiming);
         FUZZ_CHECK(result == -1);
     } else {
         std::thread unlocker(PlayUnlocker, answer);
-        result = at_exchange(*g_port, kCommand, reply.get(), replySize, kTimeLimitMs);
+        result = at_exchange(*g_port, kCommand, reply.get(), replySize, kTiming);
         unlocker.join();
         DrainPort();
     }
