@@ -9,6 +9,7 @@
 #include "oplog/log_view.h"
 #include "records/record_view.h"
 #include "res/icons.h"
+#include "team/team_link.h"
 #include "text/cp936.h"
 #include "transfer/operator_texts.h"
 #include "transfer/transfers.h"
@@ -32,6 +33,7 @@
 #include <wx/display.h>
 #include <wx/iconbndl.h>
 #include <wx/splitter.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -53,6 +55,7 @@ constexpr std::uint32_t kCaptionBlue = 0x00FF0000;
 constexpr std::uint32_t kTransparentRed = 0x000000FF;
 constexpr int kScreenshotTimer = 10003;
 constexpr int kScreenshotDelayMs = 700; // lets the list paint its rows
+constexpr int kTeamUploadWaitMs = 15000;
 
 // Sizes of the fields the library fills; larger than it needs, and always
 // NUL-terminated after the call.
@@ -553,6 +556,16 @@ void CMainFrame::TakeScreenshotAndExit() {
     const bool saved = SaveWindowImage(this, path);
     std::fprintf(stderr, "Quillon: screenshot %s %s\n", saved ? "saved to" : "NOT saved to",
                  path.utf8_str().data());
+    // An unattended run leaves nothing waiting for the team archive that it
+    // can upload within a few seconds.
+    const team::TeamLink& team = team::ProgramTeamLink();
+    for (int waited = 0; team.Settings() && waited < kTeamUploadWaitMs; waited += 100) {
+        const team::UploadStatus::State state = team.Status().state;
+        if (state == team::UploadStatus::State::Synced ||
+            state == team::UploadStatus::State::Failed)
+            break;
+        wxMilliSleep(100);
+    }
     ExitProcess(saved && !m_strPort.empty() ? 0 : 1);
 }
 

@@ -10,11 +10,14 @@
 #include "team/team_search.h"
 #include "team/uploader.h"
 #include "tests/team/team_server.h"
+#include "tests/win32/wine_process.h"
 #include "tests/win32/wine_runner.h"
+#include "tools/unlocker-sim/unlocker_sim.h"
 #include "tests/win32/wire_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -236,4 +239,62 @@ TEST_F(WineTeam, ThePasswordComesFromThePasswordFile) {
         << call.Field("error");
 }
 
+#ifdef QUILLON_WITH_PROGRAM
+// Quillon.exe itself: the team connection in its settings (the registry),
+// the password file in its environment. Unattended (screenshot mode), it
+// connects to the unlocker on COM3, reads the first group and, before it
+// ends, uploads the snapshot it kept; another operator finds it by a part
+// of a barcode, with who and where.
+TEST_F(WineTeam, QuillonExeUploadsWhatItReads) {
+    const std::string token = team_test::Token();
+    unlocker_sim::Options options;
+    options.groups = unlocker_sim::SampleGroups(1, 3);
+    options.groups[0].records[1].barcode = "W" + token + "0000007"; // 16 bytes, this run's
+    options.linkPath = wine_runner::ComLinkPath(m_settings, 3);
+    unlocker_sim::Simulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+
+    const ProgramRun configured = wine_runner::RunProgram(
+        m_settings, "reg",
+        {"add", "HKCU\\Software\\Norvane-Harlo\\Quillon\\Team", "/v", "ConnInfo", "/t", "REG_SZ",
+         "/d", WindowsConninfo(team_test::Conninfo("op1")), "/f"},
+        60);
+    ASSERT_EQ(configured.exitStatus, 0);
+
+    wine_runner::WineProcess quillon(m_settings, {m_settings.binDir + "/Quillon.exe",
+                                                  {},
+                                                  m_settings.binDir,
+                                                  {{"QUILLON_SCREENSHOT", "C:\\quillon-team.bmp"},
+                                                   {"PGPASSFILE", WindowsPath(PasswordFile())}}});
+    ASSERT_TRUE(quillon.Start());
+    ASSERT_TRUE(quillon.Wait(180)) << quillon.Output();
+    EXPECT_EQ(quillon.ExitStatus(), 0) << quillon.Output();
+    sim.Stop();
+
+    const team::Connection op2 = team_test::ConnectAs("op2");
+    team::TeamFilter filter;
+    filter.text = token;
+    const std::vector<team::TeamSnapshot> found = team::SearchTeam(op2.get(), filter);
+    ASSERT_EQ(found.size(), 1u) << quillon.Output();
+    EXPECT_EQ(found[0].uploadedBy, "op1");
+    EXPECT_EQ(found[0].snapshot.action, history::Action::Read);
+    EXPECT_EQ(found[0].snapshot.port, "COM3");
+    EXPECT_FALSE(found[0].snapshot.operatorName.empty());
+    EXPECT_FALSE(found[0].snapshot.computer.empty());
+}
+#endif
+
 } // namespace
+
+// Where the twin's wine cannot run at all, the test is skipped with the
+// reason (status 77); otherwise every case runs and any failure fails it.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const std::string why = wine_runner::WhyWineCannotRun(wine_runner::BuildSettings());
+        !why.empty()) {
+        std::printf("skipped: %s\n", why.c_str());
+        return 77;
+    }
+    return RUN_ALL_TESTS();
+}
