@@ -255,12 +255,18 @@ TEST_F(WineTeam, QuillonExeUploadsWhatItReads) {
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;
 
-    const ProgramRun configured = wine_runner::RunProgram(
-        m_settings, "reg",
-        {"add", "HKCU\\Software\\Norvane-Harlo\\Quillon\\Team", "/v", "ConnInfo", "/t", "REG_SZ",
-         "/d", WindowsConninfo(team_test::Conninfo("op1")), "/f"},
-        60);
-    ASSERT_EQ(configured.exitStatus, 0);
+    // The console programs before ran in a wine session without a display;
+    // the program gets a session of its own, on the test's display.
+    wine_runner::StopWineServer(m_settings);
+    wine_runner::WineProcess configure(
+        m_settings, {"reg",
+                     {"add", "HKCU\\Software\\Norvane-Harlo\\Quillon\\Team", "/v", "ConnInfo", "/t",
+                      "REG_SZ", "/d", WindowsConninfo(team_test::Conninfo("op1")), "/f"},
+                     m_settings.binDir,
+                     {}});
+    ASSERT_TRUE(configure.Start());
+    ASSERT_TRUE(configure.Wait(60));
+    ASSERT_EQ(configure.ExitStatus(), 0) << configure.Output();
 
     wine_runner::WineProcess quillon(m_settings, {m_settings.binDir + "/Quillon.exe",
                                                   {},
