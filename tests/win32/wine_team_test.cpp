@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -292,15 +291,3 @@ TEST_F(WineTeam, QuillonExeUploadsWhatItReads) {
 #endif
 
 } // namespace
-
-// Where the twin's wine cannot run at all, the test is skipped with the
-// reason (status 77); otherwise every case runs and any failure fails it.
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (const std::string why = wine_runner::WhyWineCannotRun(wine_runner::BuildSettings());
-        !why.empty()) {
-        std::printf("skipped: %s\n", why.c_str());
-        return 77;
-    }
-    return RUN_ALL_TESTS();
-}
