@@ -3,7 +3,9 @@
 #   check-layers.sh PURE_FILE_LIST SOURCE_DIR
 # 1. No file of a pure library (the list: one path a line) includes a wx
 #    header.
-# 2. No file outside app/ (the tests and benchmarks aside)
+# 2. No file of a pure library outside ui/ includes a file of ui/: the cores
+#    answer in their own terms (valid or not), the views map that to colours.
+# 3. No file outside app/ (the tests and benchmarks aside)
 #    includes a file of app/: the views, widgets, cores and tools sit below
 #    the frame and the application.
 # Prints every offending line and exits 1 when there is one.
@@ -19,6 +21,13 @@ if [ -n "$wx" ]; then
     failed=1
 fi
 
+ui=$(grep -v '/ui/' "$list" | xargs -r grep -Hn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"ui/')
+if [ -n "$ui" ]; then
+    echo "A core file includes a file of ui/:"
+    echo "$ui"
+    failed=1
+fi
+
 cd "$src" || exit 1
 up=$(grep -rHn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"app/' \
     --include='*.cpp' --include='*.h' . |
@@ -28,5 +37,5 @@ if [ -n "$up" ]; then
     echo "$up"
     failed=1
 fi
-[ "$failed" -eq 0 ] && echo "layers hold: $(wc -l <"$list") pure files, no include of app/ below it"
+[ "$failed" -eq 0 ] && echo "layers hold: $(wc -l <"$list") pure files, no core file includes ui/, no include of app/ below it"
 exit "$failed"
