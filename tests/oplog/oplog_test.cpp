@@ -388,13 +388,30 @@ TEST_F(OplogTest, UserDirectoryIsChosenAndCreatedWhenTheProgramDirectoryIsUnusab
 }
 
 TEST_F(OplogTest, ReadOnlyLogFileInTheProgramDirectoryCountsAsUnusable) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the administrator may write any file";
     {
         std::ofstream old(LogPath(), std::ios::binary);
         old << "1|old|line\r\n";
     }
-    fs::permissions(LogPath(), fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(LogPath(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const fs::path fallback = m_dir / "fallback";
-    EXPECT_EQ(ChooseLogDirectory(m_dir.string(), fallback.string()), fallback.string());
+    if (::geteuid() != 0) {
+        EXPECT_EQ(ChooseLogDirectory(m_dir.string(), fallback.string()), fallback.string());
+        return;
+    }
+    // The administrator may write any file: the choice is made by an
+    // ordinary account (nobody) in a child, in a folder it may write.
+    fs::permissions(m_dir, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        ::_exit(ChooseLogDirectory(m_dir.string(), fallback.string()) == fallback.string() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become nobody; 1: the read-only log "
+                                         "file was taken as usable";
 }
