@@ -1,6 +1,7 @@
 #include "history/history_keeper.h"
 
 #include "ui/prompts/prompts.h"
+#include "ui/toolkit/ui_text.h"
 #include "history/archive.h"
 #include "oplog/oplog.h"
 #include "text/cp936.h"
@@ -15,16 +16,14 @@ void TellNews(wxWindow* parent) {
     const history::KeeperNews news = keeper.TakeNews();
     if (news.kind == history::KeeperNews::Kind::Failed) {
         WriteLog(1, "%s", text::ToCp936("历史记录档案不可用：" + news.failure).c_str());
-        prompts::Tell(wxString::FromUTF8("无法使用历史记录档案：") +
-                          wxString::FromUTF8(keeper.Path()) + "\n" +
+        prompts::Tell(ui::Ui("无法使用历史记录档案：") + wxString::FromUTF8(keeper.Path()) + "\n" +
                           wxString::FromUTF8(news.failure) + "\n" +
-                          wxString::FromUTF8("读取、写入、导入、导出照常进行，但暂不记入历史记录；"
-                                             "下次操作时将再次尝试。"),
+                          ui::Ui("读取、写入、导入、导出照常进行，但暂不记入历史记录；"
+                                 "下次操作时将再次尝试。"),
                       parent);
     } else if (news.kind == history::KeeperNews::Kind::Recovered) {
         WriteLog(1, "%s", text::ToCp936("历史记录档案恢复可用").c_str());
-        prompts::Tell(wxString::FromUTF8("历史记录档案已恢复可用：") +
-                          wxString::FromUTF8(keeper.Path()),
+        prompts::Tell(ui::Ui("历史记录档案已恢复可用：") + wxString::FromUTF8(keeper.Path()),
                       parent);
     }
 }
@@ -69,10 +68,7 @@ void Fail(wxWindow* parent, const std::string& why) {
 }
 
 std::string WhyNothingIsKept() {
-    history::Keeper& keeper = TheKeeper();
-    if (!keeper.Wanted())
-        return "历史记录已关闭";
-    return keeper.Get() ? std::string() : keeper.Failure();
+    return TheKeeper().WhyNothingIsKept();
 }
 
 std::optional<std::int64_t> BeginWrite(wxWindow* parent, const history::WriteNote& note) {
@@ -100,18 +96,17 @@ void TellUnfinishedWrites(wxWindow* parent) {
         return;
     }
     for (const history::WriteNote& note : notes) {
-        wxString text = wxString::Format(
-            wxString::FromUTF8("上次写入第 %d 组（%d 条记录，开始于 %s）没有完成：程序在写入时"
-                               "中断，解锁器中的该分组可能只有部分记录。"),
-            note.group, note.recordCount,
-            wxString::FromUTF8(history::LocalTimeText(note.startedAt)));
+        wxString text =
+            wxString::Format(ui::Ui("上次写入第 %d 组（%d 条记录，开始于 %s）没有完成：程序在写入时"
+                                    "中断，解锁器中的该分组可能只有部分记录。"),
+                             note.group, note.recordCount,
+                             wxString::FromUTF8(history::LocalTimeText(note.startedAt)));
         text << "\n"
              << (note.snapshotBefore
-                     ? wxString::Format(
-                           wxString::FromUTF8("写入前该分组的副本在历史记录中（快照 "
-                                              "#%lld），可从“历史记录”载入后重新写入。"),
-                           static_cast<long long>(*note.snapshotBefore))
-                     : wxString::FromUTF8("历史记录中没有写入前该分组的副本。"));
+                     ? wxString::Format(ui::Ui("写入前该分组的副本在历史记录中（快照 "
+                                               "#%lld），可从“历史记录”载入后重新写入。"),
+                                        static_cast<long long>(*note.snapshotBefore))
+                     : ui::Ui("历史记录中没有写入前该分组的副本。"));
         WriteLog(1, "%s",
                  text::ToCp936("上次写入未完成：第 " + std::to_string(note.group) + " 组").c_str());
         prompts::Tell(text, parent);

@@ -50,6 +50,9 @@ struct Keeper::State {
         return true;
     }
 
+    // After Ensure() said false: the failure, or that none is wanted.
+    std::string WhyNotOpen() const { return wanted ? failure : std::string("历史记录已关闭"); }
+
     void Failed(const std::string& why) {
         archive.reset();
         failure = why.empty() ? std::string("未知错误") : why;
@@ -107,7 +110,7 @@ KeepOutcome Keeper::Keep(Snapshot& snapshot, Durability durability) {
     State& s = *m_state;
     KeepOutcome outcome;
     if (!s.Ensure()) {
-        outcome.failure = s.wanted ? s.failure : std::string("历史记录已关闭");
+        outcome.failure = s.WhyNotOpen();
         return outcome;
     }
     snapshot.takenAt = std::time(nullptr);
@@ -135,6 +138,10 @@ Archive* Keeper::Get() {
 
 const std::string& Keeper::Failure() const {
     return m_state->failure;
+}
+
+std::string Keeper::WhyNothingIsKept() {
+    return m_state->Ensure() ? std::string() : m_state->WhyNotOpen();
 }
 
 void Keeper::Fail(const std::string& why) {

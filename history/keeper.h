@@ -66,6 +66,9 @@ public:
     Archive* Get();
     // Why the archive cannot be used ("" while it can).
     const std::string& Failure() const;
+    // Why no snapshot can be kept now: "" while the archive works; a reason
+    // when it failed or none is wanted.
+    std::string WhyNothingIsKept();
     // Records a failure of an operation on Get()'s archive: it is closed and
     // opened again at the next use.
     void Fail(const std::string& why);

@@ -35,8 +35,14 @@ void RandomBytes(unsigned char (&bytes)[16]) {
 #endif
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 bool IsDashAt(std::size_t at) {
@@ -50,25 +56,41 @@ std::string NewUuid() {
     RandomBytes(bytes);
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (IsDashAt(text.size()))
-            text += '-';
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 15];
-    }
-    return text;
+    return UuidText(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
-bool IsUuid(std::string_view text) {
+std::optional<std::string> UuidBytes(std::string_view text) {
     if (text.size() != 36)
-        return false;
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (IsDashAt(at) ? text[at] != '-' : !IsHexDigit(text[at]))
-            return false;
-    return true;
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (IsDashAt(at)) {
+            if (text[at] != '-')
+                return std::nullopt;
+            continue;
+        }
+        const int high = HexValue(text[at]);
+        const int low = at + 1 < text.size() ? HexValue(text[at + 1]) : -1;
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+        ++at;
+    }
+    return bytes;
+}
+
+std::string UuidText(std::string_view bytes16) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (const char c : bytes16) {
+        if (IsDashAt(text.size()))
+            text += '-';
+        const auto byte = static_cast<unsigned char>(c);
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
 }
 
 } // namespace history

@@ -1,7 +1,7 @@
 #include "team/team_search.h"
 
 #include "team/pg.h"
-#include "team/uuid_bytes.h"
+#include "history/uuid.h"
 
 namespace team {
 
@@ -34,7 +34,7 @@ constexpr const char* kPattern = R"sql(
 TeamSnapshot SnapshotAt(const PGresult* r, int row) {
     TeamSnapshot t;
     history::Snapshot& s = t.snapshot;
-    s.uuid = UuidText(BytesAt(r, row, 0));
+    s.uuid = history::UuidText(BytesAt(r, row, 0));
     s.operatorName = BytesAt(r, row, 1);
     s.computer = BytesAt(r, row, 2);
     s.port = BytesAt(r, row, 3);
@@ -84,7 +84,7 @@ std::vector<TeamSnapshot> SearchTeam(PGconn* conn, const TeamFilter& filter) {
 }
 
 std::optional<TeamSnapshot> LoadTeamSnapshot(PGconn* conn, const std::string& uuid) {
-    const std::optional<std::string> bytes = UuidBytes(uuid);
+    const std::optional<std::string> bytes = history::UuidBytes(uuid);
     if (!bytes)
         return std::nullopt;
     // One view of the server for both reads: a prune in between cannot leave

@@ -1,7 +1,7 @@
 #include "team/uploader.h"
 
 #include "team/pg.h"
-#include "team/uuid_bytes.h"
+#include "history/uuid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -94,7 +94,7 @@ void CopyRecords(PGconn* conn, const std::string& uuid, const history::Snapshot&
 } // namespace
 
 UploadResult Upload(PGconn* conn, const history::Snapshot& s) {
-    const std::optional<std::string> uuid = UuidBytes(s.uuid);
+    const std::optional<std::string> uuid = history::UuidBytes(s.uuid);
     if (!uuid)
         throw TeamError(TeamError::Kind::Refused,
                         "the snapshot has no valid UUID (\"" + s.uuid + "\")");

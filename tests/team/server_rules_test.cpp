@@ -6,7 +6,7 @@
 #include "team/server_schema.h"
 #include "team/team_search.h"
 #include "team/uploader.h"
-#include "team/uuid_bytes.h"
+#include "history/uuid.h"
 #include "tests/team/team_server.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ TEST(TeamServerTest, TheUploaderIsTheSessionsRoleWhateverThePcSends) {
                "group_created, action, file_path, sent, accepted, record_count, taken_at, "
                "last_seen, uploaded_by, uploaded_at) VALUES ($1, 'x', 'x', '', '', '', '', 1, "
                "'', -1, -1, 0, now(), now(), 'op2', '2000-01-01')",
-               team::Params().Uuid(*team::UuidBytes(uuid)));
+               team::Params().Uuid(*history::UuidBytes(uuid)));
     const std::optional<team::TeamSnapshot> stored = team::LoadTeamSnapshot(op1.get(), uuid);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->uploadedBy, "op1");

@@ -2,7 +2,7 @@
 
 #include "team/connect.h"
 #include "team/server_schema.h"
-#include "team/uuid_bytes.h"
+#include "history/uuid.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ std::mt19937_64& Random() {
 long CountOf(const char* sql, const std::string& uuid) {
     const team::Connection admin = ConnectAs("quillon_admin");
     const team::Result result =
-        team::Exec(admin.get(), sql, team::Params().Uuid(*team::UuidBytes(uuid)));
+        team::Exec(admin.get(), sql, team::Params().Uuid(*history::UuidBytes(uuid)));
     return static_cast<long>(team::Int64At(result.get(), 0, 0));
 }
 
@@ -108,12 +108,7 @@ void StartMainServer() {
 }
 
 std::string NewUuid() {
-    std::string bytes(16, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(Random()() & 0xFF);
-    bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);
-    return team::UuidText(bytes);
+    return history::NewUuid();
 }
 
 std::string Token() {
