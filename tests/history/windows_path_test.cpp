@@ -13,6 +13,8 @@
 
 TEST(WindowsArchivePath, AnAccountNameThatIsNotAsciiKeepsItsHistory) {
     const std::wstring appData = L"C:\\users\\\u5F20\u4E09\\AppData\\Roaming"; // 张三
+    // The prefix outlives a run: start from no archive.
+    std::filesystem::remove_all(std::filesystem::path(appData + L"\\Quillon"));
     std::filesystem::create_directories(std::filesystem::path(appData));
     ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", appData.c_str()));
 
