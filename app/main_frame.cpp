@@ -165,9 +165,7 @@ CMainFrame::CMainFrame(const wxString& libraryDirectory)
 
 CMainFrame::~CMainFrame() {
     m_portWatcher.reset();
-    for (wxTimer* timer :
-         {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer, &m_presenceTimer})
-        timer->Stop();
+    StopTimers();
     m_library.Unload();
 }
 
@@ -344,17 +342,13 @@ void CMainFrame::OnPortsChanged(PortWatcher::Change change, const std::string& p
         m_settleTimer.StartOnce(kSettleDelayMs);
 }
 
-bool CMainFrame::CheckConnection() {
+bool CMainFrame::UnlockerConnected() {
     if (m_strPort.empty())
         return false;
     // Never beside a device call: the library serves one call at a time.
     if (!DeviceTaskRunning() && !m_library.PortOpen())
         LoseConnection();
     return !m_strPort.empty();
-}
-
-bool CMainFrame::UnlockerConnected() {
-    return CheckConnection();
 }
 
 void CMainFrame::OnSettled() {
@@ -377,6 +371,12 @@ bool CMainFrame::OperatorBusy() const {
             return true;
     }
     return false;
+}
+
+void CMainFrame::StopTimers() {
+    for (wxTimer* timer :
+         {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer, &m_presenceTimer})
+        timer->Stop();
 }
 
 void CMainFrame::LoseConnection() {
@@ -544,7 +544,7 @@ void CMainFrame::OnTimer(wxTimerEvent& event) {
     } else if (event.GetId() == kClosePortTimer) {
         ClosePortWhenIdle();
     } else if (event.GetId() == kPresenceTimer) {
-        CheckConnection();
+        UnlockerConnected();
     }
     event.Skip();
 }
@@ -580,9 +580,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     // The frame goes, taking the library (and the open port) with it; then
     // the process ends at once. The exit step does not run.
     m_portWatcher.reset();
-    for (wxTimer* timer :
-         {&m_startupTimer, &m_screenshotTimer, &m_settleTimer, &m_closePortTimer, &m_presenceTimer})
-        timer->Stop();
+    StopTimers();
     m_library.Unload();
     Destroy();
     ExitProcess(0);

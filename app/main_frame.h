@@ -65,6 +65,8 @@ public:
 
     // The unlocker's operations: the loaded library's exports.
     transfer::UnlockerOperations& UnlockerOperations() override { return m_library; }
+    // Connected, and the library's port still stands; otherwise not
+    // connected from now on (shown at once).
     bool UnlockerConnected() override;
 
     // Commands.
@@ -106,13 +108,12 @@ private:
     // when no unlocker answers, and then leaves the views alone.
     void ConnectUnlocker(bool automatic);
     void OnPortsChanged(PortWatcher::Change change, const std::string& port);
-    // Connected, and the library's port still stands; otherwise not
-    // connected from now on (shown at once).
-    bool CheckConnection();
     void OnSettled();
     // Something the operator is in the middle of: a device call, a message
     // box, question or file dialog, any other modal dialog.
     bool OperatorBusy() const;
+    // Every timer of the frame, before the library goes.
+    void StopTimers();
     // The connected port went away: not connected at once, the port closed
     // once no device call uses it.
     void LoseConnection();

@@ -169,8 +169,6 @@ void CVaultixView::LoadCurrentGroup() {
     if (m_origin.ReadWhole()) {
         m_readSnapshot = kept;
         m_readSnapshotGroup = *group;
-    }
-    if (m_origin.ReadWhole()) {
         SetLastOperation(wxString::Format(records::Ui("读取第 %d 组，%d 条记录"), *group, rows));
         return;
     }
