@@ -19,6 +19,21 @@ namespace {
 constexpr char kNotConfigured[] =
     "没有设置团队档案的连接（quillon-cli team configure \"host=… dbname=… user=…\"）";
 
+// The settings of a connection string, their TLS mode in the report (and a
+// warning when it is weak); throws SettingsError when it does not parse.
+team::TeamSettings ParsedConnInfo(Reporter& report, const std::string& conninfo) {
+    team::TeamSettings settings = team::ParseSettings(conninfo);
+    report.Data()["ssl_mode"] = settings.sslMode;
+    report.Data()["weak_tls"] = settings.weakTls;
+    if (settings.weakTls)
+        report.Note(team::WeakTlsText(settings));
+    return settings;
+}
+
+int BadConnInfo(Reporter& report, const team::SettingsError& e) {
+    return report.Finish(kExitInvalidInput, std::string("连接字符串有误：") + e.what());
+}
+
 // The settings of --conninfo, or of the program's configuration; nullopt
 // (the command finished) when there are none or they do not parse.
 std::optional<team::TeamSettings> SettingsOf(Reporter& report, const TeamOptions& options,
@@ -29,14 +44,9 @@ std::optional<team::TeamSettings> SettingsOf(Reporter& report, const TeamOptions
         return std::nullopt;
     }
     try {
-        team::TeamSettings settings = team::ParseSettings(conninfo);
-        report.Data()["ssl_mode"] = settings.sslMode;
-        report.Data()["weak_tls"] = settings.weakTls;
-        if (settings.weakTls)
-            report.Note(team::WeakTlsText(settings));
-        return settings;
+        return ParsedConnInfo(report, conninfo);
     } catch (const team::SettingsError& e) {
-        status = report.Finish(kExitInvalidInput, std::string("连接字符串有误：") + e.what());
+        status = BadConnInfo(report, e);
         return std::nullopt;
     }
 }
@@ -49,13 +59,9 @@ int Configure(Reporter& report, const TeamOptions& options) {
     const std::string& conninfo = *options.configure;
     if (!conninfo.empty()) {
         try {
-            const team::TeamSettings settings = team::ParseSettings(conninfo);
-            report.Data()["ssl_mode"] = settings.sslMode;
-            report.Data()["weak_tls"] = settings.weakTls;
-            if (settings.weakTls)
-                report.Note(team::WeakTlsText(settings));
+            ParsedConnInfo(report, conninfo);
         } catch (const team::SettingsError& e) {
-            return report.Finish(kExitInvalidInput, std::string("连接字符串有误：") + e.what());
+            return BadConnInfo(report, e);
         }
     }
     if (!team::StoreConnInfo(conninfo))
@@ -79,14 +85,15 @@ int RunTeam(const GlobalOptions& options, const TeamOptions& teamOptions) {
     try {
         if (teamOptions.sync || teamOptions.status) {
             team::ArchiveOutbox outbox(ArchivePath(options));
-            report.Data()["pending"] = outbox.PendingCount();
+            const std::int64_t pending = outbox.PendingCount();
+            report.Data()["pending"] = pending;
             if (teamOptions.status) {
                 const team::Connection conn = team::Connect(*settings);
                 const int version = team::ServerSchemaVersion(conn.get());
                 report.Data()["reachable"] = true;
                 report.Data()["schema_version"] = version;
                 report.Say("已连接团队档案（结构版本 " + std::to_string(version) + "），等待上传 " +
-                           std::to_string(outbox.PendingCount()) + " 个快照");
+                           std::to_string(pending) + " 个快照");
                 return report.Finish(version > 0 ? kExitOk : kExitDevice,
                                      version > 0
                                          ? std::string()
