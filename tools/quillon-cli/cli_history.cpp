@@ -1,11 +1,17 @@
 #include "tools/quillon-cli/cli_history.h"
 
+#include "history/archive_path.h"
+
 namespace cli {
+
+std::string ArchivePathOf(const GlobalOptions& options) {
+    return options.archive ? *options.archive : history::DefaultArchivePath();
+}
 
 CliHistory::CliHistory(const GlobalOptions& options, Reporter& report)
     : m_off(options.noHistory), m_report(report) {
     if (!m_off)
-        m_keeper.Open(options.archive.value_or(std::string()));
+        m_keeper.Open(ArchivePathOf(options));
     Update();
 }
 

@@ -13,6 +13,9 @@
 
 namespace cli {
 
+// The archive of --archive, or the per-user default.
+std::string ArchivePathOf(const GlobalOptions& options);
+
 class CliHistory {
 public:
     CliHistory(const GlobalOptions& options, Reporter& report);

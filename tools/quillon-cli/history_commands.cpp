@@ -2,7 +2,7 @@
 // snapshots, show one, export one to a record file, set the retention
 // limits and prune.
 #include "history/archive.h"
-#include "history/archive_path.h"
+#include "tools/quillon-cli/cli_history.h"
 #include "records/record_file.h"
 #include "records/validation.h"
 #include "team/connect.h"
@@ -298,7 +298,7 @@ int RunHistory(const GlobalOptions& options, const HistoryOptions& history) {
     Reporter report("history", options.json);
     if (history.team)
         return Team(report, history);
-    const std::string path = options.archive ? *options.archive : history::DefaultArchivePath();
+    const std::string path = ArchivePathOf(options);
     report.Data()["archive"] = path;
     if (path.empty())
         return report.Finish(kExitInvalidInput, "没有用户数据目录，找不到历史记录档案");

@@ -1,7 +1,7 @@
 // team: the company's shared record history on PostgreSQL (team/):
 // configure the connection, set up the server, see and push the uploads,
 // prune as the administrator. `history --team` searches it.
-#include "history/archive_path.h"
+#include "tools/quillon-cli/cli_history.h"
 #include "team/archive_outbox.h"
 #include "team/connect.h"
 #include "team/outbox_upload.h"
@@ -51,10 +51,6 @@ std::optional<team::TeamSettings> SettingsOf(Reporter& report, const TeamOptions
     }
 }
 
-std::string ArchivePath(const GlobalOptions& options) {
-    return options.archive ? *options.archive : history::DefaultArchivePath();
-}
-
 int Configure(Reporter& report, const TeamOptions& options) {
     const std::string& conninfo = *options.configure;
     if (!conninfo.empty()) {
@@ -84,7 +80,7 @@ int RunTeam(const GlobalOptions& options, const TeamOptions& teamOptions) {
     report.Data()["conninfo"] = settings->conninfo;
     try {
         if (teamOptions.sync || teamOptions.status) {
-            team::ArchiveOutbox outbox(ArchivePath(options));
+            team::ArchiveOutbox outbox(ArchivePathOf(options));
             const std::int64_t pending = outbox.PendingCount();
             report.Data()["pending"] = pending;
             if (teamOptions.status) {
